@@ -1,0 +1,19 @@
+#include "app/Commands.h"
+
+#include "app/Window.h"
+
+#include <QMenu>
+
+QKeySequence nativeKeys(const QString &text)
+{
+    return QKeySequence::fromString(text, QKeySequence::NativeText);
+}
+
+QAction *addCommand(Window *window, QMenu *menu, const QString &text, const QKeySequence &shortcut,
+                    const std::function<void()> &callable)
+{
+    QAction *action = menu->addAction(text);
+    action->setShortcut(shortcut);
+    QObject::connect(action, &QAction::triggered, window, [callable] { callable(); });
+    return action;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class Window;
+
+// A key-sequence text in the platform's native format, such as "Ctrl+Shift+N".
+QKeySequence nativeKeys(const QString &text);
+
+// Appends a command entry to the menu; the callable runs with the window as context.
+QAction *addCommand(Window *window, QMenu *menu, const QString &text, const QKeySequence &shortcut,
+                    const std::function<void()> &callable);

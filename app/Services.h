@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QJsonArray>
+
+class QJSEngine;
+class QSettings;
+
+// The process-wide services shared by every window.
+
+// The settings store, created on first use with the organisation name,
+// application name and default format in force at that moment.
+QSettings &appSettings();
+
+// The built-in language catalogue as loaded from the embedded resource.
+QJsonArray &builtInLanguages();
+
+// The one script engine of the process; null before start-up creates it.
+QJSEngine *scriptEngine();
+// Replaces the engine (deleting any previous one); null tears it down.
+void setScriptEngine(QJSEngine *engine);

@@ -1,0 +1,175 @@
+#include "app/Window.h"
+
+#include "app/Services.h"
+#include "editor/Editor.h"
+#include "languages/Languages.h"
+#include "syntax/Syntax.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+Window::Window()
+    : tabs(new QTabWidget(this))
+    , statusLabel(new QLabel(this))
+    , unfoldButton(new QToolButton(this))
+{
+    setWindowTitle(QStringLiteral("Tarnwick 2.1"));
+    setWindowIcon(QIcon(QStringLiteral(":/resources/tarnwick.png")));
+    setCentralWidget(tabs);
+    tabs->setTabsClosable(true);
+    tabs->setMovable(true);
+    statusBar()->addPermanentWidget(statusLabel);
+
+    connect(tabs, &QTabWidget::tabCloseRequested, this, [this](int index) { closeTab(index); });
+    connect(tabs, &QTabWidget::currentChanged, this, [this](int) {
+        if (Editor *editor = currentEditor())
+            refreshStatus(editor);
+    });
+
+    createMenus();
+
+    resize(1000, 700);
+    restoreGeometry(appSettings().value(QStringLiteral("geometry")).toByteArray());
+    newTab();
+}
+
+Window::~Window() = default;
+
+Editor *Window::newTab()
+{
+    if (tabs->count() > 0)
+        reuseFirstTab = false;
+    auto *editor = new Editor;
+    tabs->setCurrentIndex(tabs->addTab(editor, QStringLiteral("Untitled")));
+    connect(editor->document(), &QTextDocument::modificationChanged, this, [this, editor] { refreshStatus(editor); });
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this, editor] { refreshStatus(editor); });
+    refreshStatus(editor);
+    return editor;
+}
+
+void Window::closeTab(int index)
+{
+    auto *editor = static_cast<Editor *>(tabs->widget(index));
+    if (!editor || !confirmClose(editor))
+        return;
+    tabs->removeTab(tabs->indexOf(editor));
+    editor->deleteLater();
+    if (tabs->count() == 0) {
+        reuseFirstTab = false;
+        newTab();
+    }
+}
+
+bool Window::confirmClose(Editor *editor)
+{
+    if (!editor->document()->isModified())
+        return true;
+    const QString tabText = tabs->tabText(tabs->indexOf(editor));
+    const auto answer = QMessageBox::warning(this, QStringLiteral("Unsaved changes"),
+                                             QStringLiteral("Save changes to ") + tabText + QLatin1Char('?'),
+                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    if (answer == QMessageBox::Discard)
+        return true;
+    if (answer == QMessageBox::Save)
+        return saveEditor(editor, false);
+    return false;
+}
+
+void Window::closeEvent(QCloseEvent *event)
+{
+    for (int i = 0; i < tabs->count(); ++i) {
+        tabs->setCurrentIndex(i);
+        if (!confirmClose(static_cast<Editor *>(tabs->widget(i)))) {
+            event->ignore();
+            return;
+        }
+    }
+    appSettings().setValue(QStringLiteral("geometry"), saveGeometry());
+    event->accept();
+}
+
+static QString languageName(const QString &languageId)
+{
+    const QJsonValue name = findLanguage(languageId).value(QStringLiteral("name"));
+    return name.isString() ? name.toString() : QStringLiteral("Plain text");
+}
+
+static QString lineEndingName(const QString &lineEnding)
+{
+    if (lineEnding == QLatin1String("\r\n"))
+        return QStringLiteral("CRLF");
+    if (lineEnding == QLatin1String("\r"))
+        return QStringLiteral("CR");
+    return QStringLiteral("LF");
+}
+
+void Window::refreshStatus(Editor *editor)
+{
+    const int index = tabs->indexOf(editor);
+    if (index < 0)
+        return;
+
+    QString title = editor->filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(editor->filePath).fileName();
+    if (editor->document()->isModified())
+        title += QStringLiteral(" *");
+    tabs->setTabText(index, title);
+
+    if (editor != currentEditor())
+        return;
+    unfoldButton->setVisible(editor->isReadOnly());
+    const QTextCursor cursor = editor->textCursor();
+    QString status = QStringLiteral("Line %1  |  Column %2  |  %3  |  %4")
+                         .arg(cursor.blockNumber() + 1)
+                         .arg(cursor.positionInBlock() + 1)
+                         .arg(languageName(editor->syntax->languageId), lineEndingName(editor->lineEnding));
+    if (cursor.hasSelection())
+        status += QStringLiteral("  |  %1 selected").arg(cursor.selectionEnd() - cursor.selectionStart());
+    statusLabel->setText(status);
+}
+
+Editor *Window::currentEditor() const
+{
+    return static_cast<Editor *>(tabs->currentWidget());
+}
+
+QList<Editor *> Window::editors() const
+{
+    QList<Editor *> list;
+    for (int i = 0; i < tabs->count(); ++i)
+        list.append(static_cast<Editor *>(tabs->widget(i)));
+    return list;
+}
+
+void Window::nextTab()
+{
+    tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+}
+
+void Window::previousTab()
+{
+    tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() - 1) % tabs->count());
+}
+
+void Window::openNewWindow()
+{
+    auto *window = new Window;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+QList<Window *> Window::allWindows()
+{
+    QList<Window *> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (auto *window = dynamic_cast<Window *>(widget))
+            windows.append(window);
+    }
+    return windows;
+}

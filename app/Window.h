@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QMainWindow>
+
+class Editor;
+class QAction;
+class QActionGroup;
+class QLabel;
+class QMenu;
+class QTabWidget;
+class QToolButton;
+
+// A top-level window: a menu bar, a strip of editor tabs and a status bar.
+// Its operations are implemented next to the subsystem they belong to.
+class Window : public QMainWindow
+{
+public:
+    Window();
+    ~Window() override;
+
+    // Tabs and status (app/Window.cpp)
+    Editor *newTab();
+    void closeTab(int index);
+    bool confirmClose(Editor *editor);
+    void refreshStatus(Editor *editor);
+    Editor *currentEditor() const;
+    QList<Editor *> editors() const;
+    void nextTab();
+    void previousTab();
+    static void openNewWindow();
+    static QList<Window *> allWindows();
+
+    // Menus and commands (app/WindowMenus.cpp)
+    QAction *addSettingToggle(QMenu *menu, const QString &text, const QString &key, bool defaultValue);
+    void addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu, QMenu *viewMenu, QMenu *syntaxMenu);
+    void showAbout();
+
+    // Documents (documents/)
+    void openFile(const QString &path);
+    void openFilesFromDialog();
+    bool saveEditor(Editor *editor, bool saveAs);
+    void refreshRecents(QMenu *menu);
+
+    // Themes (syntax/WindowThemes.cpp)
+    void createThemeControls(QMenu *viewMenu, QMenu *syntaxMenu, QMenu *customizeMenu);
+    void refreshTheme();
+
+    // Languages (languages/WindowLanguages.cpp)
+    void createLanguageMenu();
+    void reloadLanguages();
+    void setEditorLanguage(Editor *editor, const QString &languageId);
+    void detectLanguageAutomatically();
+    void importLanguageDefinition();
+    void removeCustomLanguages();
+
+    // Editing aids (editor/WindowEditing.cpp)
+    void selectLine();
+    void chooseEditorFont();
+    void zoomIn();
+    void zoomOut();
+    void resetEditorFont();
+    void chooseActiveRowColor();
+    void resetActiveRowColor();
+    void completeWord();
+
+    // Folding (editor/Folding.cpp)
+    void foldCommand(bool all);
+    void unfoldCurrent();
+
+    // Search and navigation (search/)
+    void showFindDialog(bool replace);
+    void goToLine();
+    void goToSymbol();
+
+    QTabWidget *tabs;
+    QLabel *statusLabel;
+    QMenu *languageMenu = nullptr;
+    QAction *darkEditorAction = nullptr;
+    bool reuseFirstTab = true;
+    QActionGroup *themeGroup = nullptr;
+    QToolButton *unfoldButton;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createMenus();
+};

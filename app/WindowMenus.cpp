@@ -1,0 +1,117 @@
+#include "app/Window.h"
+
+#include "app/AboutBox.h"
+#include "app/Commands.h"
+#include "app/Services.h"
+#include "editor/Editor.h"
+#include "syntax/Themes.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QToolButton>
+
+void Window::createMenus()
+{
+    QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
+    QAction *newTabAction = addCommand(this, fileMenu, QStringLiteral("New Tab"), QKeySequence::New, [this] { newTab(); });
+    newTabAction->setShortcuts({QKeySequence(QKeySequence::New), nativeKeys(QStringLiteral("Ctrl+T"))});
+    addCommand(this, fileMenu, QStringLiteral("Open…"), QKeySequence::Open, [this] { openFilesFromDialog(); });
+    addCommand(this, fileMenu, QStringLiteral("Save"), QKeySequence::Save, [this] { saveEditor(currentEditor(), false); });
+    addCommand(this, fileMenu, QStringLiteral("Save As…"), QKeySequence::SaveAs, [this] { saveEditor(currentEditor(), true); });
+    addCommand(this, fileMenu, QStringLiteral("Close Tab"), QKeySequence::Close, [this] { closeTab(tabs->currentIndex()); });
+    addCommand(this, fileMenu, QStringLiteral("Quit"), QKeySequence::Quit, [] { QApplication::closeAllWindows(); });
+
+    QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
+    addCommand(this, editMenu, QStringLiteral("Undo"), QKeySequence::Undo, [this] { currentEditor()->undo(); });
+    addCommand(this, editMenu, QStringLiteral("Redo"), QKeySequence::Redo, [this] { currentEditor()->redo(); });
+    addCommand(this, editMenu, QStringLiteral("Cut"), QKeySequence::Cut, [this] { currentEditor()->cut(); });
+    addCommand(this, editMenu, QStringLiteral("Copy"), QKeySequence::Copy, [this] { currentEditor()->copy(); });
+    addCommand(this, editMenu, QStringLiteral("Paste"), QKeySequence::Paste, [this] { currentEditor()->paste(); });
+    addCommand(this, editMenu, QStringLiteral("Select All"), QKeySequence::SelectAll, [this] { currentEditor()->selectAll(); });
+
+    QMenu *searchMenu = menuBar()->addMenu(QStringLiteral("&Search"));
+    addCommand(this, searchMenu, QStringLiteral("Find…"), QKeySequence::Find, [this] { showFindDialog(false); });
+    addCommand(this, searchMenu, QStringLiteral("Replace…"), QKeySequence::Replace, [this] { showFindDialog(true); });
+    addCommand(this, searchMenu, QStringLiteral("Go to Line…"), nativeKeys(QStringLiteral("Ctrl+L")), [this] { goToLine(); });
+
+    QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
+    addSettingToggle(viewMenu, QStringLiteral("Word Wrap"), QStringLiteral("wrap"), false);
+    addCommand(this, viewMenu, QStringLiteral("Choose Font…"), {}, [this] { chooseEditorFont(); });
+    addCommand(this, viewMenu, QStringLiteral("Zoom In"), nativeKeys(QStringLiteral("Ctrl++")), [this] { zoomIn(); });
+    addCommand(this, viewMenu, QStringLiteral("Zoom Out"), nativeKeys(QStringLiteral("Ctrl+-")), [this] { zoomOut(); });
+
+    QMenu *syntaxMenu = menuBar()->addMenu(QStringLiteral("S&yntax"));
+    auto *customizeMenu = new QMenu(QStringLiteral("Customize Colors"), syntaxMenu);
+    createThemeControls(viewMenu, syntaxMenu, customizeMenu);
+    syntaxMenu->addMenu(customizeMenu);
+    addSettingToggle(customizeMenu, QStringLiteral("Highlight Active Row"), QStringLiteral("activeRow"), true);
+    addCommand(this, customizeMenu, QStringLiteral("Active Row Color…"), {}, [this] { chooseActiveRowColor(); });
+    addCommand(this, customizeMenu, QStringLiteral("Reset Active Row Color"), {}, [this] { resetActiveRowColor(); });
+    addCommand(this, syntaxMenu, QStringLiteral("Detect Automatically"), {}, [this] { detectLanguageAutomatically(); });
+    languageMenu = syntaxMenu->addMenu(QStringLiteral("Language"));
+    createLanguageMenu();
+
+    addMacCommands(fileMenu, editMenu, searchMenu, viewMenu, syntaxMenu);
+
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    addCommand(this, helpMenu, QStringLiteral("About Tarnwick"), {}, [this] { showAbout(); });
+}
+
+void Window::addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu, QMenu *viewMenu, QMenu *syntaxMenu)
+{
+    auto *newWindowAction = new QAction(QStringLiteral("New Window"), fileMenu);
+    newWindowAction->setShortcut(nativeKeys(QStringLiteral("Ctrl+Shift+N")));
+    connect(newWindowAction, &QAction::triggered, this, [] { openNewWindow(); });
+    fileMenu->insertAction(fileMenu->actions().at(1), newWindowAction);
+
+    auto *recentMenu = new QMenu(QStringLiteral("Open Recent"), fileMenu);
+    fileMenu->insertMenu(fileMenu->actions().at(3), recentMenu);
+    connect(recentMenu, &QMenu::aboutToShow, this, [this, recentMenu] { refreshRecents(recentMenu); });
+
+    addCommand(this, editMenu, QStringLiteral("Select Line"), nativeKeys(QStringLiteral("Ctrl+Shift+L")), [this] { selectLine(); });
+    addCommand(this, editMenu, QStringLiteral("Complete Word"), nativeKeys(QStringLiteral("Ctrl+Space")), [this] { completeWord(); });
+    addCommand(this, searchMenu, QStringLiteral("Go to Symbol…"), nativeKeys(QStringLiteral("Ctrl+Shift+O")), [this] { goToSymbol(); });
+
+    viewMenu->addSeparator();
+    addCommand(this, viewMenu, QStringLiteral("Fold Current Block"), nativeKeys(QStringLiteral("Ctrl+Alt+[")), [this] { foldCommand(false); });
+    addCommand(this, viewMenu, QStringLiteral("Fold All Blocks"), nativeKeys(QStringLiteral("Ctrl+Alt+Shift+[")), [this] { foldCommand(true); });
+    addCommand(this, viewMenu, QStringLiteral("Unfold All"), nativeKeys(QStringLiteral("Ctrl+Alt+]")), [this] { unfoldCurrent(); });
+    unfoldButton->setText(QStringLiteral("Unfold and Edit"));
+    unfoldButton->hide();
+    statusBar()->addPermanentWidget(unfoldButton, 0);
+    connect(unfoldButton, &QToolButton::clicked, this, [this] { unfoldCurrent(); });
+    addCommand(this, viewMenu, QStringLiteral("Reset Editor Font"), nativeKeys(QStringLiteral("Ctrl+0")), [this] { resetEditorFont(); });
+
+    QMenu *customMenu = syntaxMenu->addMenu(QStringLiteral("Custom Languages"));
+    addCommand(this, customMenu, QStringLiteral("Import JSON Definition…"), {}, [this] { importLanguageDefinition(); });
+    addCommand(this, customMenu, QStringLiteral("Remove All Custom Languages"), {}, [this] { removeCustomLanguages(); });
+
+    QMenu *windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
+    addCommand(this, windowMenu, QStringLiteral("Next Tab"), nativeKeys(QStringLiteral("Ctrl+Tab")), [this] { nextTab(); });
+    addCommand(this, windowMenu, QStringLiteral("Previous Tab"), nativeKeys(QStringLiteral("Ctrl+Shift+Tab")), [this] { previousTab(); });
+}
+
+QAction *Window::addSettingToggle(QMenu *menu, const QString &text, const QString &key, bool defaultValue)
+{
+    QAction *action = menu->addAction(text);
+    action->setCheckable(true);
+    action->setChecked(appSettings().value(key, defaultValue).toBool());
+    connect(action, &QAction::toggled, this, [this, key](bool checked) {
+        appSettings().setValue(key, checked);
+        for (Editor *editor : editors())
+            applyAppearance(editor);
+    });
+    return action;
+}
+
+void Window::showAbout()
+{
+    QMessageBox box(this);
+    fillAboutBox(box);
+    box.exec();
+}

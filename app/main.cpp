@@ -1,0 +1,53 @@
+#include "app/SelfTest.h"
+#include "app/Services.h"
+#include "app/StartUp.h"
+#include "app/Window.h"
+
+#include <QApplication>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <memory>
+
+int main(int argc, char *argv[])
+{
+    auto application = std::make_unique<QApplication>(argc, argv);
+    setApplicationIdentity();
+
+    const QStringList arguments = QCoreApplication::arguments();
+    const bool selfTest = hasSelfTestSwitch(arguments);
+    std::unique_ptr<QTemporaryDir> settingsDirectory;
+    if (selfTest) {
+        settingsDirectory = std::make_unique<QTemporaryDir>();
+        if (!settingsDirectory->isValid())
+            return 1;
+        redirectSettings(*settingsDirectory);
+    }
+
+    loadBuiltInLanguages();
+    QJSValue evaluation = startScriptEngine();
+
+    auto window = std::make_unique<Window>();
+    int status = 0;
+    if (selfTest) {
+        const bool passed = runSyntaxCheck(evaluation, builtInLanguages(), scriptEngine())
+                            && runFileAndTabChecks(window.get());
+        status = passed ? 0 : 1;
+    } else {
+        for (const QString &path : arguments.mid(1))
+            window->openFile(path);
+        window->show();
+        status = QApplication::exec();
+    }
+
+    window.reset();
+    setScriptEngine(nullptr);
+    evaluation = QJSValue();
+    if (settingsDirectory) {
+        // Write out what is pending now, so nothing lands in the directory once it is gone.
+        appSettings().sync();
+        settingsDirectory.reset();
+    }
+    application.reset();
+    return status;
+}

@@ -1,0 +1,147 @@
+#include "editor/Editor.h"
+
+#include "app/Services.h"
+#include "editor/EditingAids.h"
+#include "syntax/Syntax.h"
+#include "syntax/Themes.h"
+
+#include <QFileInfo>
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTextBlock>
+
+Editor::Editor()
+    : gutter(new Gutter(this))
+    , syntax(new Syntax(document()))
+{
+    setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+
+    connect(this, &QPlainTextEdit::blockCountChanged, this, [this](int) { updateGutterGeometry(); });
+    connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        if (dy != 0)
+            gutter->scroll(0, dy);
+        else
+            gutter->update(0, rect.y(), gutter->width(), rect.height());
+        if (rect.contains(viewport()->rect()))
+            updateGutterGeometry();
+    });
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        updateExtraSelections();
+        gutter->update();
+    });
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { updateExtraSelections(); });
+
+    applyAppearance(this);
+}
+
+Editor::~Editor() = default;
+
+static QString lineNumberText(int lineCount)
+{
+    return QString::number(qMax(1, lineCount));
+}
+
+int Editor::gutterWidth() const
+{
+    return fontMetrics().horizontalAdvance(lineNumberText(blockCount())) + 14;
+}
+
+void Editor::updateGutterGeometry()
+{
+    setViewportMargins(gutterWidth(), 0, 0, 0);
+    const QRect area = contentsRect();
+    gutter->setGeometry(area.left(), area.top(), gutterWidth(), area.height());
+}
+
+void Editor::resizeEvent(QResizeEvent *event)
+{
+    QPlainTextEdit::resizeEvent(event);
+    const QRect area = contentsRect();
+    gutter->setGeometry(area.left(), area.top(), gutterWidth(), area.height());
+}
+
+void Editor::paintGutter()
+{
+    QPainter painter(gutter);
+    const Theme theme = currentTheme();
+    painter.fillRect(gutter->rect(), theme.gutterBackground);
+
+    const int numberWidth = fontMetrics().horizontalAdvance(lineNumberText(blockCount())) + 8;
+    const int lineHeight = fontMetrics().height();
+    const int currentBlock = textCursor().blockNumber();
+
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    while (block.isValid() && top < gutter->height()) {
+        const int height = block.isVisible() ? qRound(blockBoundingRect(block).height()) : 0;
+        if (block.isVisible()) {
+            painter.setPen(block.blockNumber() == currentBlock ? theme.text : theme.lineNumber);
+            painter.drawText(QRect(0, top, numberWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,
+                             QString::number(block.blockNumber() + 1));
+        }
+        top += height;
+        block = block.next();
+    }
+}
+
+void Editor::updateExtraSelections()
+{
+    QList<QTextEdit::ExtraSelection> list;
+    if (appSettings().value(QStringLiteral("activeRow"), true).toBool() && !textCursor().hasSelection()) {
+        QTextEdit::ExtraSelection row;
+        row.cursor = textCursor();
+        row.cursor.clearSelection();
+        row.format.setBackground(activeRowColor(currentTheme()));
+        row.format.setProperty(QTextFormat::FullWidthSelection, true);
+        list.append(row);
+    }
+    matchBrackets(this, list);
+    setExtraSelections(list);
+}
+
+bool Editor::insertIndentation(QKeyEvent *event)
+{
+    // A hidden line must never be edited unseen, so the folded preview takes no indentation either.
+    if (event->modifiers() != Qt::NoModifier || isReadOnly())
+        return false;
+
+    if (event->key() == Qt::Key_Tab) {
+        if (QFileInfo(filePath).fileName().toLower() == QLatin1String("makefile")) {
+            insertPlainText(QStringLiteral("\t"));
+        } else {
+            const int column = textCursor().positionInBlock();
+            insertPlainText(QString(4 - column % 4, QLatin1Char(' ')));
+        }
+        return true;
+    }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        static const QRegularExpression leadingBlanks(QStringLiteral("^[ \t]*"));
+        const QTextCursor cursor = textCursor();
+        const QString left = cursor.block().text().left(cursor.positionInBlock());
+        insertPlainText(QLatin1Char('\n') + leadingBlanks.match(left).captured());
+        return true;
+    }
+    return false;
+}
+
+void Editor::keyPressEvent(QKeyEvent *event)
+{
+    if (!insertIndentation(event))
+        QPlainTextEdit::keyPressEvent(event);
+}
+
+Editor::Gutter::Gutter(Editor *owner)
+    : QWidget(owner)
+    , editor(owner)
+{
+}
+
+Editor::Gutter::~Gutter() = default;
+
+void Editor::Gutter::paintEvent(QPaintEvent *)
+{
+    editor->paintGutter();
+}

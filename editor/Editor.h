@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QPlainTextEdit>
+#include <QString>
+
+class Syntax;
+
+// The editing view of one tab: the text, a line-number gutter, the document
+// state that opening and saving need, and the document's highlighter.
+class Editor : public QPlainTextEdit
+{
+public:
+    class Gutter;
+
+    Editor();
+    ~Editor() override;
+
+    int gutterWidth() const;
+    void updateGutterGeometry();
+    void paintGutter();
+    void updateExtraSelections();
+
+    Gutter *gutter;
+    QString filePath;
+    QString lineEnding = QStringLiteral("\n");
+    bool hasBom = false;
+    QByteArray diskBytes;
+    Syntax *syntax;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    bool insertIndentation(QKeyEvent *event);
+};
+
+// The strip left of the text that shows line numbers.
+class Editor::Gutter : public QWidget
+{
+public:
+    explicit Gutter(Editor *editor);
+    ~Gutter() override;
+
+    Editor *editor;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+};

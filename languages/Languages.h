@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QString>
+
+inline constexpr auto customIdPrefix = "custom:";
+
+// The record with this id: custom ids ("custom:...") are looked up among the
+// custom languages only, every other id among the built-in ones. An empty
+// object when nothing matches.
+QJsonObject findLanguage(const QString &id);
+
+// The custom languages stored in the settings; empty when absent or corrupt.
+QJsonArray loadCustomLanguages();
+
+// Custom records first, then the built-in catalogue.
+QJsonArray allLanguages();
+
+// The custom record a definition file describes, or an empty object when the
+// definition breaks any rule. Stores nothing.
+QJsonObject validateDefinition(const QByteArray &bytes);
+
+// Adds the record to the stored custom languages, replacing one with the same id.
+void storeCustomLanguage(const QJsonObject &record);

@@ -1,0 +1,3 @@
+// PLACEHOLDER: replaced by the search work.
+#include "app/Window.h"
+void Window::showFindDialog(bool) {}

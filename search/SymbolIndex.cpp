@@ -1,0 +1,3 @@
+// PLACEHOLDER: replaced by the search work.
+#include "search/SymbolIndex.h"
+QList<SymbolEntry> collectSymbols(const QString &, const QString &) { return {}; }

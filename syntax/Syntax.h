@@ -1,0 +1,45 @@
+#pragma once
+
+#include "syntax/TokenSpan.h"
+
+#include <QColor>
+#include <QHash>
+#include <QJsonObject>
+#include <QList>
+#include <QSyntaxHighlighter>
+#include <QTimer>
+
+struct Theme;
+
+// The highlighter of one document: its language, its token spans and the
+// colour of each token kind. Spans cover the whole text and are recomputed
+// 140 ms after the last change.
+class Syntax : public QSyntaxHighlighter
+{
+public:
+    static constexpr int debounceMilliseconds = 140;
+    static constexpr int maximumTextLength = 500000;
+
+    explicit Syntax(QTextDocument *document);
+    ~Syntax() override;
+
+    void retokenize();
+    bool isInCommentOrString(int position) const;
+    void tokenizeCustom(const QString &text, const QJsonObject &record);
+    void applyTheme(const Theme &theme);
+
+    const QList<TokenSpan> &spans() const { return spanList; }
+
+    QString languageId;
+    QTimer *debounceTimer;
+
+protected:
+    void highlightBlock(const QString &text) override;
+
+private:
+    qsizetype firstSpanEndingAfter(int position) const;
+    void tokenizeWithScript(const QString &text, const QJsonObject &record);
+
+    QList<TokenSpan> spanList;
+    QHash<QString, QColor> colors;
+};
