@@ -6,6 +6,11 @@
 #include <QString>
 
 inline constexpr auto customIdPrefix = "custom:";
+inline constexpr auto customLanguagesKey = "customLanguages";
+
+// A definition file larger than this is refused without being parsed; the
+// import command reads one byte more so that it can tell.
+inline constexpr qsizetype maximumDefinitionBytes = 256000;
 
 // The record with this id: custom ids ("custom:...") are looked up among the
 // custom languages only, every other id among the built-in ones. An empty

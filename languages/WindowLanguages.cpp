@@ -1,8 +1,106 @@
-// PLACEHOLDER: replaced by the languages work.
 #include "app/Window.h"
-void Window::createLanguageMenu() {}
-void Window::reloadLanguages() {}
-void Window::setEditorLanguage(Editor *, const QString &) {}
-void Window::detectLanguageAutomatically() {}
-void Window::importLanguageDefinition() {}
-void Window::removeCustomLanguages() {}
+
+#include "app/Commands.h"
+#include "app/Services.h"
+#include "editor/Editor.h"
+#include "languages/Detection.h"
+#include "languages/Languages.h"
+#include "syntax/Syntax.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QMap>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSettings>
+
+void Window::createLanguageMenu()
+{
+    qDeleteAll(languageMenu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
+    languageMenu->clear();
+    addCommand(this, languageMenu, QStringLiteral("Plain text"), {}, [this] { setEditorLanguage(currentEditor(), {}); });
+
+    QMap<QString, QString> idsByName;
+    for (const QJsonValue &value : allLanguages()) {
+        const QJsonObject record = value.toObject();
+        const QString name = record.value(QLatin1String("name")).toString();
+        if (!name.isEmpty())
+            idsByName.insert(name, record.value(QLatin1String("id")).toString());
+    }
+
+    QMap<QString, QMenu *> menusByInitial;
+    for (auto entry = idsByName.cbegin(); entry != idsByName.cend(); ++entry) {
+        const QString initial = entry.key().front().toUpper();
+        QMenu *&initialMenu = menusByInitial[initial];
+        if (!initialMenu)
+            initialMenu = languageMenu->addMenu(initial);
+        const QString id = entry.value();
+        addCommand(this, initialMenu, entry.key(), {}, [this, id] { setEditorLanguage(currentEditor(), id); });
+    }
+}
+
+void Window::reloadLanguages()
+{
+    for (Window *window : allWindows()) {
+        if (!window->languageMenu)
+            continue;
+        window->createLanguageMenu();
+        for (Editor *editor : window->editors()) {
+            Syntax *syntax = editor->syntax;
+            if (syntax->languageId.startsWith(QLatin1String(customIdPrefix)) && findLanguage(syntax->languageId).isEmpty())
+                syntax->languageId = detectLanguage(editor->filePath, editor->toPlainText());
+            syntax->retokenize();
+            window->refreshStatus(editor);
+        }
+    }
+}
+
+void Window::setEditorLanguage(Editor *editor, const QString &languageId)
+{
+    editor->syntax->languageId = languageId;
+    editor->syntax->retokenize();
+    refreshStatus(editor);
+}
+
+void Window::detectLanguageAutomatically()
+{
+    Editor *editor = currentEditor();
+    setEditorLanguage(editor, detectLanguage(editor->filePath, editor->toPlainText()));
+}
+
+void Window::importLanguageDefinition()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import JSON Definition"), QString(),
+                                                      QStringLiteral("JSON files (*.json)"));
+    if (path.isEmpty())
+        return;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Could not read the language definition."));
+        return;
+    }
+    const QJsonObject record = validateDefinition(file.read(maximumDefinitionBytes + 1));
+    if (record.isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Invalid definition. See Examples/ExampleLanguage.json for the format."));
+        return;
+    }
+
+    storeCustomLanguage(record);
+    currentEditor()->syntax->languageId = record.value(QLatin1String("id")).toString();
+    reloadLanguages();
+}
+
+void Window::removeCustomLanguages()
+{
+    if (loadCustomLanguages().isEmpty())
+        return;
+    const auto answer = QMessageBox::question(this, QStringLiteral("Remove Custom Languages"),
+                                              QStringLiteral("Remove all imported language definitions?"),
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    appSettings().remove(QLatin1String(customLanguagesKey));
+    reloadLanguages();
+}
