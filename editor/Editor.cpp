@@ -63,6 +63,22 @@ void Editor::resizeEvent(QResizeEvent *event)
     gutter->setGeometry(area.left(), area.top(), gutterWidth(), area.height());
 }
 
+QList<Editor::GutterRow> Editor::gutterRows() const
+{
+    QList<GutterRow> rows;
+    const int currentBlock = textCursor().blockNumber();
+    QTextBlock block = firstVisibleBlock();
+    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
+    while (block.isValid() && top < gutter->height()) {
+        if (block.isVisible()) {
+            rows.append({block.blockNumber() + 1, top, block.blockNumber() == currentBlock});
+            top += qRound(blockBoundingRect(block).height());
+        }
+        block = block.next();
+    }
+    return rows;
+}
+
 void Editor::paintGutter()
 {
     QPainter painter(gutter);
@@ -71,19 +87,10 @@ void Editor::paintGutter()
 
     const int numberWidth = fontMetrics().horizontalAdvance(lineNumberText(blockCount())) + 8;
     const int lineHeight = fontMetrics().height();
-    const int currentBlock = textCursor().blockNumber();
-
-    QTextBlock block = firstVisibleBlock();
-    int top = qRound(blockBoundingGeometry(block).translated(contentOffset()).top());
-    while (block.isValid() && top < gutter->height()) {
-        const int height = block.isVisible() ? qRound(blockBoundingRect(block).height()) : 0;
-        if (block.isVisible()) {
-            painter.setPen(block.blockNumber() == currentBlock ? theme.text : theme.lineNumber);
-            painter.drawText(QRect(0, top, numberWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,
-                             QString::number(block.blockNumber() + 1));
-        }
-        top += height;
-        block = block.next();
+    for (const GutterRow &row : gutterRows()) {
+        painter.setPen(row.current ? theme.text : theme.lineNumber);
+        painter.drawText(QRect(0, row.top, numberWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,
+                         QString::number(row.number));
     }
 }
 

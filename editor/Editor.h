@@ -16,7 +16,16 @@ public:
     Editor();
     ~Editor() override;
 
+    // One line number as the gutter draws it.
+    struct GutterRow
+    {
+        int number;
+        int top;
+        bool current;
+    };
+
     int gutterWidth() const;
+    QList<GutterRow> gutterRows() const;
     void updateGutterGeometry();
     void paintGutter();
     void updateExtraSelections();

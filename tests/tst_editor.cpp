@@ -1,0 +1,171 @@
+#include "TestSupport.h"
+
+#include "editor/Editor.h"
+#include "syntax/Syntax.h"
+
+#include <QFontDatabase>
+#include <QTextBlock>
+
+class EditorTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void newEditorState();
+    void gutterWidthFollowsLineCount_data();
+    void gutterWidthFollowsLineCount();
+    void gutterWidthFollowsZoom();
+    void gutterSitsLeftOfText();
+    void hiddenBlocksTakeNoGutterSpace();
+    void wrappedBlockGetsOneNumber();
+    void currentLineIsMarked();
+};
+
+static QString linesOf(int count)
+{
+    QStringList lines;
+    for (int i = 0; i < count; ++i)
+        lines.append(QStringLiteral("line %1").arg(i + 1));
+    return lines.join(QLatin1Char('\n'));
+}
+
+void EditorTest::newEditorState()
+{
+    Editor editor;
+    QVERIFY(editor.filePath.isEmpty());
+    QCOMPARE(editor.lineEnding, QStringLiteral("\n"));
+    QVERIFY(!editor.hasBom);
+    QVERIFY(editor.diskBytes.isEmpty());
+    QVERIFY(editor.syntax);
+    QCOMPARE(editor.syntax->document(), editor.document());
+    QVERIFY(editor.syntax->languageId.isEmpty());
+    QCOMPARE(editor.gutter->parentWidget(), &editor);
+    QCOMPARE(editor.font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
+}
+
+void EditorTest::gutterWidthFollowsLineCount_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QString>("widestNumber");
+
+    QTest::newRow("empty document") << 0 << "1";
+    QTest::newRow("one line") << 1 << "1";
+    QTest::newRow("nine lines") << 9 << "9";
+    QTest::newRow("ten lines") << 10 << "10";
+    QTest::newRow("a hundred lines") << 100 << "100";
+}
+
+void EditorTest::gutterWidthFollowsLineCount()
+{
+    QFETCH(int, lines);
+    QFETCH(QString, widestNumber);
+
+    Editor editor;
+    editor.setPlainText(linesOf(lines));
+    const int expected = editor.fontMetrics().horizontalAdvance(widestNumber) + 14;
+    QCOMPARE(editor.gutterWidth(), expected);
+    QCOMPARE(editor.gutter->width(), expected);
+    QCOMPARE(editor.viewport()->x() - editor.contentsRect().left(), expected);
+}
+
+void EditorTest::gutterWidthFollowsZoom()
+{
+    Editor editor;
+    editor.setPlainText(linesOf(10));
+    const int before = editor.gutterWidth();
+    const qreal pointSize = editor.font().pointSizeF();
+    editor.zoomIn(6);
+    editor.updateGutterGeometry();
+    QVERIFY(editor.font().pointSizeF() > pointSize);
+    QCOMPARE(editor.gutterWidth(), editor.fontMetrics().horizontalAdvance(QStringLiteral("10")) + 14);
+    QVERIFY(editor.gutterWidth() > before);
+    QCOMPARE(editor.gutter->width(), editor.gutterWidth());
+    QCOMPARE(editor.gutter->fontMetrics().height(), editor.fontMetrics().height());
+
+    // Back from ten to nine lines narrows it again.
+    QTextCursor cursor(editor.document()->lastBlock());
+    cursor.movePosition(QTextCursor::EndOfBlock);
+    cursor.movePosition(QTextCursor::PreviousBlock, QTextCursor::KeepAnchor);
+    cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    QCOMPARE(editor.blockCount(), 9);
+    QCOMPARE(editor.gutter->width(), editor.fontMetrics().horizontalAdvance(QStringLiteral("9")) + 14);
+}
+
+void EditorTest::gutterSitsLeftOfText()
+{
+    Editor editor;
+    editor.resize(400, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QRect area = editor.contentsRect();
+    QCOMPARE(editor.gutter->geometry(), QRect(area.left(), area.top(), editor.gutterWidth(), area.height()));
+    QCOMPARE(editor.viewport()->geometry().left(), area.left() + editor.gutterWidth());
+
+    editor.resize(500, 200);
+    QCOMPARE(editor.gutter->height(), editor.contentsRect().height());
+}
+
+static QList<int> numbersOf(const QList<Editor::GutterRow> &rows)
+{
+    QList<int> numbers;
+    for (const auto &row : rows)
+        numbers.append(row.number);
+    return numbers;
+}
+
+void EditorTest::hiddenBlocksTakeNoGutterSpace()
+{
+    Editor editor;
+    editor.resize(400, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setPlainText(linesOf(8));
+
+    const QList<Editor::GutterRow> before = editor.gutterRows();
+    QCOMPARE(numbersOf(before), (QList<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    const int rowHeight = before[1].top - before[0].top;
+    QVERIFY(rowHeight > 0);
+
+    for (int line = 2; line <= 4; ++line)
+        editor.document()->findBlockByNumber(line).setVisible(false);
+    editor.document()->markContentsDirty(0, editor.document()->characterCount());
+
+    const QList<Editor::GutterRow> after = editor.gutterRows();
+    QCOMPARE(numbersOf(after), (QList<int>{1, 2, 6, 7, 8}));
+    QCOMPARE(after[2].top, after[1].top + rowHeight);
+}
+
+void EditorTest::wrappedBlockGetsOneNumber()
+{
+    Editor editor;
+    editor.resize(300, 400);
+    editor.setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setPlainText(QStringLiteral("short\n") + QString(400, QLatin1Char('w')) + QStringLiteral(" end\nlast"));
+
+    const QList<Editor::GutterRow> rows = editor.gutterRows();
+    QCOMPARE(numbersOf(rows), (QList<int>{1, 2, 3}));
+    QVERIFY(rows[2].top - rows[1].top > 2 * (rows[1].top - rows[0].top));
+}
+
+void EditorTest::currentLineIsMarked()
+{
+    Editor editor;
+    editor.resize(300, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setPlainText(linesOf(4));
+    editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(2)));
+    const QList<Editor::GutterRow> rows = editor.gutterRows();
+    QList<bool> current;
+    for (const auto &row : rows)
+        current.append(row.current);
+    QCOMPARE(current, (QList<bool>{false, false, true, false}));
+}
+
+TARNWICK_TEST_MAIN(EditorTest)
+#include "tst_editor.moc"

@@ -1,0 +1,293 @@
+#include "TestSupport.h"
+
+#include "app/Services.h"
+#include "app/Window.h"
+#include "editor/Editor.h"
+#include "syntax/Syntax.h"
+
+#include <QLabel>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+class WindowTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void newWindowHasOneUntitledTab();
+    void statusText_data();
+    void statusText();
+    void statusOnlyDescribesCurrentTab();
+    void modifiedMarkerFollowsUndo();
+    void closeQuestionForTab_data();
+    void closeQuestionForTab();
+    void closingLastTabLeavesFreshUntitled();
+    void closingWindowAsksForEachModifiedTab();
+    void closingWindowStopsAtCancel();
+    void closingWindowWithFailedSaveStaysOpen();
+    void geometryIsRestored();
+    void nextAndPreviousTabWrap();
+    void unfoldButtonFollowsReadOnly();
+};
+
+void WindowTest::newWindowHasOneUntitledTab()
+{
+    Window window;
+    QCOMPARE(window.windowTitle(), QStringLiteral("Tarnwick 2.1"));
+    QCOMPARE(window.tabs->count(), 1);
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("Untitled"));
+    QVERIFY(window.reuseFirstTab);
+    QCOMPARE(window.statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  Plain text  |  LF"));
+    QVERIFY(!window.windowIcon().isNull());
+}
+
+void WindowTest::statusText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("lineEnding");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("expected");
+
+    const QString threeLines = QStringLiteral("first line\nsecond line\nthird line of text\n");
+    QTest::newRow("start") << threeLines << "\n" << 0 << 0
+                           << "Line 1  |  Column 1  |  Plain text  |  LF";
+    QTest::newRow("line 3 column 5") << threeLines << "\n" << 27 << 27
+                                     << "Line 3  |  Column 5  |  Plain text  |  LF";
+    QTest::newRow("crlf with selection") << threeLines << "\r\n" << 15 << 27
+                                         << "Line 3  |  Column 5  |  Plain text  |  CRLF  |  12 selected";
+    QTest::newRow("backward selection") << threeLines << "\r" << 27 << 15
+                                        << "Line 2  |  Column 5  |  Plain text  |  CR  |  12 selected";
+    QTest::newRow("tab counts once") << QStringLiteral("\t\tx") << "\n" << 2 << 2
+                                     << "Line 1  |  Column 3  |  Plain text  |  LF";
+    QTest::newRow("surrogate pair counts twice") << QStringLiteral("\U0001F600x") << "\n" << 2 << 2
+                                                 << "Line 1  |  Column 3  |  Plain text  |  LF";
+}
+
+void WindowTest::statusText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, lineEnding);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, expected);
+
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->lineEnding = lineEnding;
+    editor->setPlainText(text);
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+    window.refreshStatus(editor);
+    QCOMPARE(window.statusLabel->text(), expected);
+}
+
+void WindowTest::statusOnlyDescribesCurrentTab()
+{
+    Window window;
+    Editor *first = window.currentEditor();
+    Editor *second = window.newTab();
+    QCOMPARE(window.tabs->count(), 2);
+    QVERIFY(!window.reuseFirstTab);
+
+    first->lineEnding = QStringLiteral("\r\n");
+    first->insertPlainText(QStringLiteral("abc"));
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("Untitled *"));
+    QCOMPARE(window.statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  Plain text  |  LF"));
+
+    window.tabs->setCurrentWidget(first);
+    QCOMPARE(window.statusLabel->text(), QStringLiteral("Line 1  |  Column 4  |  Plain text  |  CRLF"));
+    Q_UNUSED(second);
+}
+
+void WindowTest::modifiedMarkerFollowsUndo()
+{
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->filePath = QStringLiteral("/tmp/notes.txt");
+    window.refreshStatus(editor);
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("notes.txt"));
+
+    QTest::keyClicks(editor, QStringLiteral("hello"));
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("notes.txt *"));
+    editor->undo();
+    QVERIFY(!editor->document()->isModified());
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("notes.txt"));
+}
+
+void WindowTest::closeQuestionForTab_data()
+{
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<bool>("savedToDisk");
+
+    QTest::newRow("save") << int(QMessageBox::Save) << true << true;
+    QTest::newRow("discard") << int(QMessageBox::Discard) << true << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+}
+
+void WindowTest::closeQuestionForTab()
+{
+    QFETCH(int, button);
+    QFETCH(bool, closes);
+    QFETCH(bool, savedToDisk);
+
+    QTemporaryDir directory;
+    const QString path = writeFile(directory.filePath(QStringLiteral("notes.txt")), "old\n");
+    Window window;
+    window.newTab();
+    window.openFile(path);
+    Editor *editor = window.currentEditor();
+    QCOMPARE(editor->filePath, path);
+    const int tabsBefore = window.tabs->count();
+    editor->selectAll();
+    editor->insertPlainText(QStringLiteral("new\n"));
+
+    QString question;
+    answerNextMessageBox(QMessageBox::StandardButton(button), &question);
+    window.closeTab(window.tabs->indexOf(editor));
+    QCOMPARE(question, QStringLiteral("Save changes to notes.txt *?"));
+    QCOMPARE(window.tabs->count(), closes ? tabsBefore - 1 : tabsBefore);
+    QCOMPARE(window.tabs->indexOf(editor) >= 0, !closes);
+    QCOMPARE(readFile(path), savedToDisk ? QByteArray("new\n") : QByteArray("old\n"));
+}
+
+void WindowTest::closingLastTabLeavesFreshUntitled()
+{
+    Window window;
+    Editor *first = window.currentEditor();
+    window.closeTab(0);
+    QCOMPARE(window.tabs->count(), 1);
+    QVERIFY(window.currentEditor() != first);
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("Untitled"));
+    QVERIFY(!window.reuseFirstTab);
+
+    QTemporaryDir directory;
+    window.openFile(writeFile(directory.filePath(QStringLiteral("a.txt")), "a\n"));
+    QCOMPARE(window.tabs->count(), 2);
+}
+
+static Window *windowWithModifiedTabs(const QTemporaryDir &directory, int count)
+{
+    auto *window = new Window;
+    for (int i = 0; i < count; ++i) {
+        const QString path = writeFile(directory.filePath(QStringLiteral("file%1.txt").arg(i)), "old\n");
+        window->openFile(path);
+        window->currentEditor()->selectAll();
+        window->currentEditor()->insertPlainText(QStringLiteral("new %1\n").arg(i));
+    }
+    return window;
+}
+
+void WindowTest::closingWindowAsksForEachModifiedTab()
+{
+    QTemporaryDir directory;
+    std::unique_ptr<Window> window(windowWithModifiedTabs(directory, 3));
+    window->show();
+    QCOMPARE(window->tabs->count(), 3);
+
+    QStringList questions;
+    QList<int> currentIndexes;
+    std::function<void()> answerDiscard = [&] {
+        onNextModal([&](QWidget *widget) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            QVERIFY(box);
+            questions.append(box->text());
+            currentIndexes.append(window->tabs->currentIndex());
+            if (questions.size() < 3)
+                answerDiscard();
+            box->button(QMessageBox::Discard)->click();
+        });
+    };
+    answerDiscard();
+    QVERIFY(window->close());
+    QCOMPARE(questions, (QStringList{"Save changes to file0.txt *?", "Save changes to file1.txt *?",
+                                     "Save changes to file2.txt *?"}));
+    QCOMPARE(currentIndexes, (QList<int>{0, 1, 2}));
+    QVERIFY(appSettings().contains(QStringLiteral("geometry")));
+}
+
+void WindowTest::closingWindowStopsAtCancel()
+{
+    QTemporaryDir directory;
+    std::unique_ptr<Window> window(windowWithModifiedTabs(directory, 3));
+    window->show();
+
+    onNextModal([](QWidget *widget) {
+        onNextModal([](QWidget *second) { qobject_cast<QMessageBox *>(second)->button(QMessageBox::Cancel)->click(); });
+        qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Save)->click();
+    });
+    QVERIFY(!window->close());
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->tabs->currentIndex(), 1);
+    QCOMPARE(readFile(directory.filePath(QStringLiteral("file0.txt"))), QByteArray("new 0\n"));
+    QCOMPARE(readFile(directory.filePath(QStringLiteral("file1.txt"))), QByteArray("old\n"));
+    QVERIFY(!appSettings().contains(QStringLiteral("geometry")));
+}
+
+void WindowTest::closingWindowWithFailedSaveStaysOpen()
+{
+    Window window;
+    window.show();
+    window.currentEditor()->insertPlainText(QStringLiteral("draft"));
+
+    onNextModal([](QWidget *widget) {
+        answerNextFileDialog(QString());
+        qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Save)->click();
+    });
+    QVERIFY(!window.close());
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.tabs->count(), 1);
+}
+
+void WindowTest::geometryIsRestored()
+{
+    QRect stored;
+    {
+        Window window;
+        window.show();
+        window.setGeometry(120, 140, 640, 480);
+        QVERIFY(window.close());
+        stored = window.geometry();
+    }
+    Window next;
+    QCOMPARE(next.size(), stored.size());
+
+    TestEnvironment::clearSettings();
+    Window plain;
+    QCOMPARE(plain.size(), QSize(1000, 700));
+}
+
+void WindowTest::nextAndPreviousTabWrap()
+{
+    Window window;
+    window.newTab();
+    window.newTab();
+    window.tabs->setCurrentIndex(2);
+    window.nextTab();
+    QCOMPARE(window.tabs->currentIndex(), 0);
+    window.previousTab();
+    QCOMPARE(window.tabs->currentIndex(), 2);
+    window.previousTab();
+    QCOMPARE(window.tabs->currentIndex(), 1);
+}
+
+void WindowTest::unfoldButtonFollowsReadOnly()
+{
+    Window window;
+    window.show();
+    QVERIFY(!window.unfoldButton->isVisible());
+    QCOMPARE(window.unfoldButton->text(), QStringLiteral("Unfold and Edit"));
+    window.currentEditor()->setReadOnly(true);
+    window.refreshStatus(window.currentEditor());
+    QVERIFY(window.unfoldButton->isVisible());
+}
+
+TARNWICK_TEST_MAIN(WindowTest)
+#include "tst_window.moc"
