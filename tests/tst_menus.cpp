@@ -1,0 +1,234 @@
+#include "TestSupport.h"
+
+#include "app/Services.h"
+#include "app/Window.h"
+#include "editor/Editor.h"
+
+#include <QMenu>
+#include <QMenuBar>
+#include <QSettings>
+#include <QTabWidget>
+
+class MenusTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void menuBarMatchesTheCommandTable();
+    void fileMenuOrder();
+    void toggleStaysInItsWindow();
+    void newTabShortcuts();
+    void newWindowShortcut();
+    void aboutBoxShowsVersionCreditsAndLink();
+};
+
+static QString describe(const QKeySequence &keys)
+{
+    return keys.toString(QKeySequence::PortableText);
+}
+
+static QString standard(QKeySequence::StandardKey key)
+{
+    return describe(QKeySequence(key));
+}
+
+// One line per entry: the menu path, the text, the shortcuts and the check state.
+static void walk(QMenu *menu, const QString &path, QStringList &lines)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->isSeparator()) {
+            lines.append(path + QStringLiteral(" | ---"));
+            continue;
+        }
+        QStringList keys;
+        for (const QKeySequence &keySequence : action->shortcuts())
+            keys.append(describe(keySequence));
+        QString line = path + QStringLiteral(" | ") + action->text() + QStringLiteral(" | ") + keys.join(QStringLiteral(", "));
+        if (action->isCheckable())
+            line += action->isChecked() ? QStringLiteral(" | [x]") : QStringLiteral(" | [ ]");
+        if (action->menu())
+            line += QStringLiteral(" >");
+        lines.append(line);
+        const bool builtElsewhere = action->text() == QLatin1String("Open Recent") || action->text() == QLatin1String("Language");
+        if (action->menu() && !builtElsewhere)
+            walk(action->menu(), path + QStringLiteral(" > ") + action->text(), lines);
+    }
+}
+
+void MenusTest::menuBarMatchesTheCommandTable()
+{
+    Window window;
+    QStringList lines;
+    for (QAction *action : window.menuBar()->actions()) {
+        lines.append(action->text() + QStringLiteral(" >"));
+        walk(action->menu(), action->text(), lines);
+    }
+
+    const QStringList themes = {"Classic", "Studio", "Midnight", "Nord", "Dracula", "Monokai", "Solarized Dark",
+                                "Solarized Light", "Paper", "Forest", "Ocean", "Rose", "High Contrast Dark",
+                                "High Contrast Light"};
+    QStringList expected = {
+        "&File >",
+        "&File | New Tab | " + standard(QKeySequence::New) + ", Ctrl+T",
+        "&File | New Window | Ctrl+Shift+N",
+        "&File | Open… | " + standard(QKeySequence::Open),
+        "&File | Open Recent |  >",
+        "&File | Save | " + standard(QKeySequence::Save),
+        "&File | Save As… | " + standard(QKeySequence::SaveAs),
+        "&File | Close Tab | " + standard(QKeySequence::Close),
+        "&File | Quit | " + standard(QKeySequence::Quit),
+        "&Edit >",
+        "&Edit | Undo | " + standard(QKeySequence::Undo),
+        "&Edit | Redo | " + standard(QKeySequence::Redo),
+        "&Edit | Cut | " + standard(QKeySequence::Cut),
+        "&Edit | Copy | " + standard(QKeySequence::Copy),
+        "&Edit | Paste | " + standard(QKeySequence::Paste),
+        "&Edit | Select All | " + standard(QKeySequence::SelectAll),
+        "&Edit | Select Line | Ctrl+Shift+L",
+        "&Edit | Complete Word | Ctrl+Space",
+        "&Search >",
+        "&Search | Find… | " + standard(QKeySequence::Find),
+        "&Search | Replace… | " + standard(QKeySequence::Replace),
+        "&Search | Go to Line… | Ctrl+L",
+        "&Search | Go to Symbol… | Ctrl+Shift+O",
+        "&View >",
+        "&View | Word Wrap |  | [ ]",
+        "&View | Choose Font… | ",
+        "&View | Zoom In | Ctrl++",
+        "&View | Zoom Out | Ctrl+-",
+        "&View | Dark Editor |  | [ ]",
+        "&View | ---",
+        "&View | Fold Current Block | Ctrl+Alt+[",
+        "&View | Fold All Blocks | Ctrl+Alt+Shift+[",
+        "&View | Unfold All | Ctrl+Alt+]",
+        "&View | Reset Editor Font | Ctrl+0",
+        "S&yntax >",
+        "S&yntax | Color Theme |  >",
+    };
+    for (const QString &theme : themes)
+        expected.append("S&yntax > Color Theme | " + theme + " |  | " + (theme == "Classic" ? "[x]" : "[ ]"));
+    expected += {"S&yntax | Customize Colors |  >", "S&yntax > Customize Colors | Syntax Token Colors |  >"};
+    for (const QString &kind : {"Comment", "String", "Keyword", "Number", "Markup", "Function", "Type", "Operator", "Variable"})
+        expected.append("S&yntax > Customize Colors > Syntax Token Colors | " + QString(kind) + "… | ");
+    expected += {
+        "S&yntax > Customize Colors | Reset Custom Syntax Colors | ",
+        "S&yntax > Customize Colors | Highlight Active Row |  | [x]",
+        "S&yntax > Customize Colors | Active Row Color… | ",
+        "S&yntax > Customize Colors | Reset Active Row Color | ",
+        "S&yntax | Detect Automatically | ",
+        "S&yntax | Language |  >",
+        "S&yntax | Custom Languages |  >",
+        "S&yntax > Custom Languages | Import JSON Definition… | ",
+        "S&yntax > Custom Languages | Remove All Custom Languages | ",
+        "&Window >",
+        "&Window | Next Tab | Ctrl+Tab",
+        "&Window | Previous Tab | Ctrl+Shift+Tab",
+        "&Help >",
+        "&Help | About Tarnwick | ",
+    };
+    QCOMPARE(lines, expected);
+}
+
+void MenusTest::fileMenuOrder()
+{
+    Window window;
+    QStringList texts;
+    for (QAction *action : window.menuBar()->actions().first()->menu()->actions())
+        texts.append(action->text());
+    QCOMPARE(texts, (QStringList{"New Tab", "New Window", "Open…", "Open Recent", "Save", "Save As…", "Close Tab", "Quit"}));
+}
+
+static QAction *findEntry(Window &window, const QString &text)
+{
+    for (QAction *action : window.findChildren<QAction *>()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+void MenusTest::toggleStaysInItsWindow()
+{
+    Window first;
+    Window second;
+    QAction *firstWrap = findEntry(first, QStringLiteral("Word Wrap"));
+    QAction *secondWrap = findEntry(second, QStringLiteral("Word Wrap"));
+    QVERIFY(firstWrap && secondWrap);
+
+    firstWrap->trigger();
+    QVERIFY(firstWrap->isChecked());
+    QVERIFY(appSettings().value(QStringLiteral("wrap")).toBool());
+    QCOMPARE(first.currentEditor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+    QVERIFY(!secondWrap->isChecked());
+    QCOMPARE(second.currentEditor()->lineWrapMode(), QPlainTextEdit::NoWrap);
+
+    Window third;
+    QVERIFY(findEntry(third, QStringLiteral("Word Wrap"))->isChecked());
+    QCOMPARE(third.currentEditor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
+}
+
+void MenusTest::newTabShortcuts()
+{
+    Window window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QTest::keyClick(window.currentEditor(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(window.tabs->count(), 2);
+    QTest::keySequence(window.currentEditor(), QKeySequence(QKeySequence::New));
+    QCOMPARE(window.tabs->count(), 3);
+    QCOMPARE(window.tabs->tabText(2), QStringLiteral("Untitled"));
+}
+
+void MenusTest::newWindowShortcut()
+{
+    Window window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    const int before = Window::allWindows().size();
+    QTest::keyClick(window.currentEditor(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
+    const QList<Window *> windows = Window::allWindows();
+    QCOMPARE(windows.size(), before + 1);
+    Window *opened = nullptr;
+    for (Window *candidate : windows) {
+        if (candidate != &window)
+            opened = candidate;
+    }
+    QVERIFY(opened);
+    QVERIFY(opened->isVisible());
+    QVERIFY(opened->testAttribute(Qt::WA_DeleteOnClose));
+    QCOMPARE(opened->tabs->count(), 1);
+    QCOMPARE(opened->tabs->tabText(0), QStringLiteral("Untitled"));
+    opened->close();
+}
+
+void MenusTest::aboutBoxShowsVersionCreditsAndLink()
+{
+    Window window;
+    QString text;
+    bool opensExternally = false;
+    bool hasIcon = false;
+    onNextModal([&](QWidget *widget) {
+        auto *box = qobject_cast<QMessageBox *>(widget);
+        QVERIFY(box);
+        text = box->text();
+        hasIcon = !box->iconPixmap().isNull();
+        for (QLabel *label : box->findChildren<QLabel *>()) {
+            if (label->text() == box->text())
+                opensExternally = label->openExternalLinks();
+        }
+        box->accept();
+    });
+    window.showAbout();
+    QVERIFY(text.contains(QStringLiteral("2.1")));
+    QVERIFY(text.contains(QStringLiteral("Developed by Ostravel")));
+    QVERIFY(text.contains(QStringLiteral("<a href=\"https://")));
+    QVERIFY(hasIcon);
+    QVERIFY(opensExternally);
+}
+
+TARNWICK_TEST_MAIN(MenusTest)
+#include "tst_menus.moc"
