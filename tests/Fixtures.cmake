@@ -1,0 +1,32 @@
+# Reference spans for the highlighting samples: the same bundle the program
+# compiles in, evaluated by Node, tokenises every file of tests/samples.
+# tst_bridge checks that Qt's engine gives the very same spans.
+
+set(TARNWICK_SAMPLES_DIR ${CMAKE_CURRENT_SOURCE_DIR}/samples)
+set(TARNWICK_NODE_TOKENS ${CMAKE_CURRENT_BINARY_DIR}/node-tokens.json)
+file(GLOB TARNWICK_SAMPLES CONFIGURE_DEPENDS ${TARNWICK_SAMPLES_DIR}/*)
+
+add_custom_command(
+    OUTPUT ${TARNWICK_NODE_TOKENS}
+    COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/node-tokens.mjs
+            ${TARNWICK_BUNDLE} ${TARNWICK_SAMPLES_DIR} ${TARNWICK_NODE_TOKENS}
+    DEPENDS ${CMAKE_SOURCE_DIR}/tools/node-tokens.mjs ${TARNWICK_BUNDLE} ${TARNWICK_SAMPLES}
+    COMMENT "Tokenising the highlighting samples with Node")
+
+add_custom_target(node_tokens DEPENDS ${TARNWICK_NODE_TOKENS})
+# The bundle's rule lives with the core library's resource targets in the top
+# directory; they must run first so that the bundle exists when Node reads it.
+get_property(TARNWICK_TOP_TARGETS DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+list(FILTER TARNWICK_TOP_TARGETS INCLUDE REGEX "^tarnwick_core_resources_[0-9]+$")
+if(TARNWICK_TOP_TARGETS)
+    add_dependencies(node_tokens ${TARNWICK_TOP_TARGETS})
+else()
+    add_dependencies(node_tokens tarnwick)
+endif()
+
+if(TARGET tst_bridge)
+    add_dependencies(tst_bridge node_tokens)
+    target_compile_definitions(tst_bridge PRIVATE
+        TARNWICK_NODE_TOKENS="${TARNWICK_NODE_TOKENS}"
+        TARNWICK_SAMPLES_DIR="${TARNWICK_SAMPLES_DIR}")
+endif()
