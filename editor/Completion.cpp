@@ -1,7 +1,116 @@
-// PLACEHOLDER: replaced by the completion work.
-#include "app/Window.h"
 #include "editor/Completion.h"
-QString completionPrefix(const QString &) { return {}; }
-QStringList completionCandidates(Editor *, const QString &) { return {}; }
-void completeWord(Editor *) {}
-void Window::completeWord() {}
+
+#include "app/Window.h"
+#include "editor/Editor.h"
+#include "languages/Languages.h"
+#include "syntax/Syntax.h"
+
+#include <QJsonArray>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBlock>
+
+#include <algorithm>
+
+namespace {
+
+bool isIdentifierCharacter(char32_t c)
+{
+    if (c == U'_' || c == U'$')
+        return true;
+    const QChar::Category category = QChar::category(c);
+    return (category >= QChar::Letter_Uppercase && category <= QChar::Letter_Other)
+        || (category >= QChar::Number_DecimalDigit && category <= QChar::Number_Other);
+}
+
+// The run of identifier characters that ends the text. The prefix lies inside
+// it, so the prefix pattern only ever sees this short tail of the line.
+QStringView trailingIdentifierRun(QStringView text)
+{
+    qsizetype start = text.size();
+    while (start > 0) {
+        qsizetype previous = start - 1;
+        char32_t c = text.at(previous).unicode();
+        if (text.at(previous).isLowSurrogate() && previous > 0 && text.at(previous - 1).isHighSurrogate()) {
+            --previous;
+            c = QChar::surrogateToUcs4(text.at(previous), text.at(previous + 1));
+        }
+        if (!isIdentifierCharacter(c))
+            break;
+        start = previous;
+    }
+    return text.mid(start);
+}
+
+void addWords(QSet<QString> &words, const QJsonValue &list)
+{
+    const QJsonArray array = list.toArray();
+    for (const QJsonValue &word : array)
+        words.insert(word.toVariant().toString());
+}
+
+} // namespace
+
+QString completionPrefix(const QString &textLeftOfCursor)
+{
+    static const QRegularExpression prefixPattern(QStringLiteral("[\\p{L}_$][\\p{L}\\p{N}_$]*$"));
+    const QRegularExpressionMatch match = prefixPattern.match(trailingIdentifierRun(textLeftOfCursor));
+    return match.hasMatch() ? match.captured() : QString();
+}
+
+QStringList completionCandidates(Editor *editor, const QString &prefix)
+{
+    static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}_$][\\p{L}\\p{N}_$]+"));
+
+    QSet<QString> words;
+    const QJsonObject record = findLanguage(editor->syntax->languageId);
+    addWords(words, record.value(QStringLiteral("completions")));
+    addWords(words, record.value(QStringLiteral("keywords")));
+
+    const QString text = editor->toPlainText();
+    QRegularExpressionMatchIterator matches = wordPattern.globalMatch(QStringView(text).left(completionScanLimit));
+    while (matches.hasNext())
+        words.insert(matches.next().captured());
+
+    QStringList candidates;
+    for (const QString &word : std::as_const(words)) {
+        if (word != prefix && word.startsWith(prefix, Qt::CaseInsensitive))
+            candidates.append(word);
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return candidates;
+}
+
+void completeWord(Editor *editor)
+{
+    QTextCursor cursor = editor->textCursor();
+    if (editor->isReadOnly() || cursor.hasSelection())
+        return;
+
+    const QString prefix = completionPrefix(cursor.block().text().left(cursor.positionInBlock()));
+    if (prefix.isEmpty())
+        return;
+    const QStringList candidates = completionCandidates(editor, prefix);
+    if (candidates.isEmpty())
+        return;
+
+    QMenu menu(editor);
+    for (const QString &word : candidates.first(std::min<qsizetype>(candidates.size(), completionMenuLimit))) {
+        QAction *entry = menu.addAction(QString(word).replace(QLatin1Char('&'), QLatin1String("&&")));
+        entry->setData(word);
+    }
+    menu.setActiveAction(menu.actions().constFirst());
+
+    const QAction *chosen = menu.exec(editor->viewport()->mapToGlobal(editor->cursorRect().bottomLeft()));
+    if (!chosen)
+        return;
+    cursor.setPosition(cursor.position() - int(prefix.size()), QTextCursor::KeepAnchor);
+    cursor.insertText(chosen->data().toString());
+}
+
+void Window::completeWord()
+{
+    ::completeWord(currentEditor());
+}
