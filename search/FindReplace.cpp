@@ -1,3 +1,156 @@
-// PLACEHOLDER: replaced by the search work.
+#include "search/FindReplace.h"
+
 #include "app/Window.h"
-void Window::showFindDialog(bool) {}
+#include "editor/Editor.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+#include <functional>
+
+QRegularExpression searchExpression(const SearchOptions &options)
+{
+    const QString pattern = options.regularExpression ? options.findText : QRegularExpression::escape(options.findText);
+    return QRegularExpression(pattern, options.caseSensitive ? QRegularExpression::NoPatternOption
+                                                             : QRegularExpression::CaseInsensitiveOption);
+}
+
+bool isUsable(const SearchOptions &options, const QRegularExpression &expression)
+{
+    return !options.findText.isEmpty() && expression.isValid();
+}
+
+QString expandReplacement(const QString &replacementText, const QRegularExpressionMatch &match,
+                          const SearchOptions &options)
+{
+    if (!options.regularExpression)
+        return replacementText;
+    QString text = replacementText;
+    for (int group = match.lastCapturedIndex(); group >= 0; --group)
+        text.replace(QLatin1Char('$') + QString::number(group), match.captured(group));
+    return text;
+}
+
+QString findMatch(Editor *editor, const SearchOptions &options, bool backward)
+{
+    const QRegularExpression expression = searchExpression(options);
+    if (!isUsable(options, expression))
+        return QStringLiteral("Enter a valid search pattern.");
+
+    QTextDocument::FindFlags flags;
+    if (options.caseSensitive)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (backward)
+        flags |= QTextDocument::FindBackward;
+
+    QTextDocument *document = editor->document();
+    QTextCursor found = document->find(expression, editor->textCursor(), flags);
+    if (found.isNull()) {
+        QTextCursor wrapped(document);
+        wrapped.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+        found = document->find(expression, wrapped, flags);
+    }
+    if (found.isNull())
+        return QStringLiteral("No match");
+    editor->setTextCursor(found);
+    return QStringLiteral("Match found");
+}
+
+QString replaceCurrent(Editor *editor, const SearchOptions &options)
+{
+    const QRegularExpression expression = searchExpression(options);
+    if (!isUsable(options, expression))
+        return {};
+
+    QTextCursor cursor = editor->textCursor();
+    const QString selected = cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const QRegularExpressionMatch match = expression.match(selected);
+    if (cursor.hasSelection() && match.hasMatch() && match.capturedLength() == selected.size()) {
+        cursor.insertText(expandReplacement(options.replacementText, match, options));
+        editor->setTextCursor(cursor);
+    }
+    return findMatch(editor, options, false);
+}
+
+QString replaceAll(Editor *editor, const SearchOptions &options)
+{
+    const QRegularExpression expression = searchExpression(options);
+    if (!isUsable(options, expression))
+        return {};
+
+    QList<PendingReplacement> pending;
+    QRegularExpressionMatchIterator matches = expression.globalMatch(editor->toPlainText());
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        pending.append({qint32(match.capturedStart()), qint32(match.capturedLength()),
+                        expandReplacement(options.replacementText, match, options)});
+    }
+
+    if (!pending.isEmpty()) {
+        QTextCursor cursor(editor->document());
+        cursor.beginEditBlock();
+        for (auto entry = pending.crbegin(); entry != pending.crend(); ++entry) {
+            cursor.setPosition(entry->start);
+            cursor.setPosition(entry->start + entry->length, QTextCursor::KeepAnchor);
+            cursor.insertText(entry->text);
+        }
+        cursor.endEditBlock();
+    }
+    return QStringLiteral("%1 replacements").arg(pending.size());
+}
+
+void Window::showFindDialog(bool replace)
+{
+    Editor *editor = currentEditor();
+    if (!editor || (replace && editor->isReadOnly()))
+        return;
+
+    QDialog dialog(this);
+    dialog.setWindowTitle(replace ? QStringLiteral("Find and Replace") : QStringLiteral("Find"));
+    auto *form = new QFormLayout(&dialog);
+
+    auto *findField = new QLineEdit(editor->textCursor().selectedText(), &dialog);
+    form->addRow(QStringLiteral("Find"), findField);
+    QLineEdit *replaceField = nullptr;
+    if (replace) {
+        replaceField = new QLineEdit(&dialog);
+        form->addRow(QStringLiteral("Replace"), replaceField);
+    }
+    auto *caseSensitiveBox = new QCheckBox(QStringLiteral("Case sensitive"), &dialog);
+    form->addRow(caseSensitiveBox);
+    auto *regularExpressionBox = new QCheckBox(QStringLiteral("Regular expression"), &dialog);
+    form->addRow(regularExpressionBox);
+    auto *statusLabel = new QLabel(&dialog);
+    form->addRow(statusLabel);
+
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
+    form->addRow(buttons);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+
+    const auto options = [=] {
+        return SearchOptions{findField->text(), replaceField ? replaceField->text() : QString(),
+                             caseSensitiveBox->isChecked(), regularExpressionBox->isChecked()};
+    };
+    const auto addAction = [&](const QString &text, const std::function<QString(const SearchOptions &)> &operation) {
+        QPushButton *button = buttons->addButton(text, QDialogButtonBox::ActionRole);
+        connect(button, &QPushButton::clicked, &dialog, [=] {
+            const QString status = operation(options());
+            if (!status.isEmpty())
+                statusLabel->setText(status);
+        });
+    };
+    addAction(QStringLiteral("Next"), [editor](const SearchOptions &o) { return findMatch(editor, o, false); });
+    addAction(QStringLiteral("Previous"), [editor](const SearchOptions &o) { return findMatch(editor, o, true); });
+    if (replace) {
+        addAction(QStringLiteral("Replace"), [editor](const SearchOptions &o) { return replaceCurrent(editor, o); });
+        addAction(QStringLiteral("Replace All"), [editor](const SearchOptions &o) { return replaceAll(editor, o); });
+    }
+
+    dialog.exec();
+}
