@@ -1,9 +1,200 @@
-// PLACEHOLDER: replaced by the highlighting work.
 #include "syntax/Syntax.h"
-Syntax::Syntax(QTextDocument *document) : QSyntaxHighlighter(document), debounceTimer(new QTimer(this)) {}
+
+#include "app/Services.h"
+#include "languages/Languages.h"
+#include "syntax/Themes.h"
+
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+const QString commentKind = QStringLiteral("comment");
+const QString stringKind = QStringLiteral("string");
+const QString keywordKind = QStringLiteral("keyword");
+
+bool isAsciiWordCharacter(QChar c)
+{
+    const char16_t u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
+}
+
+// A pattern that matches the text literally: every character other than an
+// ASCII letter, digit or underscore is preceded by a backslash. A surrogate
+// pair is one character and takes one backslash.
+QString escapedLiteral(const QString &text)
+{
+    QString pattern;
+    pattern.reserve(text.size() * 2);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!isAsciiWordCharacter(c))
+            pattern += QLatin1Char('\\');
+        pattern += c;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
+            pattern += text.at(++i);
+    }
+    return pattern;
+}
+
+QString stringField(const QJsonObject &record, const char *key)
+{
+    return record.value(QLatin1String(key)).toString();
+}
+
+// The custom lexer's single pattern: line comment, block comment and keywords,
+// tried in that order at each position. Empty when the record colours nothing.
+QString customPattern(const QJsonObject &record)
+{
+    QStringList alternatives;
+
+    const QString lineComment = stringField(record, "lineComment");
+    if (!lineComment.isEmpty())
+        alternatives.append(QStringLiteral("(?<line>") + escapedLiteral(lineComment) + QStringLiteral("[^\r\n]*)"));
+
+    const QString blockStart = stringField(record, "blockCommentStart");
+    if (!blockStart.isEmpty()) {
+        alternatives.append(QStringLiteral("(?<block>") + escapedLiteral(blockStart) + QStringLiteral("[\\s\\S]*?(?:")
+                            + escapedLiteral(stringField(record, "blockCommentEnd")) + QStringLiteral("|\\z))"));
+    }
+
+    QStringList words;
+    for (const QJsonValue &keyword : record.value(QLatin1String("keywords")).toArray()) {
+        const QString word = keyword.toString();
+        if (!word.isEmpty())
+            words.append(escapedLiteral(word));
+    }
+    if (!words.isEmpty()) {
+        alternatives.append(QStringLiteral("(?<keyword>(?<![\\p{L}\\p{N}_])(?:") + words.join(QLatin1Char('|'))
+                            + QStringLiteral(")(?![\\p{L}\\p{N}_]))"));
+    }
+
+    return alternatives.join(QLatin1Char('|'));
+}
+
+// The one shared copy of a token kind, so that spans of the same kind share
+// their string data instead of each holding its own.
+QString sharedKind(const QString &kind)
+{
+    for (const QString &known : tokenKinds()) {
+        if (known == kind)
+            return known;
+    }
+    return kind;
+}
+
+} // namespace
+
+Syntax::Syntax(QTextDocument *document)
+    : QSyntaxHighlighter(document)
+    , debounceTimer(new QTimer(this))
+{
+    debounceTimer->setSingleShot(true);
+    debounceTimer->setInterval(debounceMilliseconds);
+    connect(debounceTimer, &QTimer::timeout, this, [this] { retokenize(); });
+    connect(document, &QTextDocument::contentsChange, this, [this] { debounceTimer->start(); });
+}
+
 Syntax::~Syntax() = default;
-void Syntax::retokenize() {}
-bool Syntax::isInCommentOrString(int) const { return false; }
-void Syntax::tokenizeCustom(const QString &, const QJsonObject &) {}
-void Syntax::applyTheme(const Theme &) {}
-void Syntax::highlightBlock(const QString &) {}
+
+void Syntax::retokenize()
+{
+    spanList.clear();
+    const QString text = document()->toPlainText();
+    const QJsonObject record = findLanguage(languageId);
+
+    if (text.size() < maximumTextLength) {
+        if (stringField(record, "grammar") == QLatin1String("custom"))
+            tokenizeCustom(text, record);
+        else if (scriptEngine() && !record.isEmpty())
+            tokenizeWithScript(text, record);
+    }
+
+    rehighlight();
+}
+
+void Syntax::tokenizeWithScript(const QString &text, const QJsonObject &record)
+{
+    QJSValue function = scriptEngine()->globalObject().property(QStringLiteral("aeTokens"));
+    const QJSValue result = function.call({languageId, stringField(record, "grammar"), text});
+    if (result.isError() || !result.isArray())
+        return;
+
+    const int count = result.property(QStringLiteral("length")).toInt();
+    spanList.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        const QJSValue span = result.property(quint32(i));
+        spanList.append({span.property(0).toInt(), span.property(1).toInt(), sharedKind(span.property(2).toString())});
+    }
+}
+
+void Syntax::tokenizeCustom(const QString &text, const QJsonObject &record)
+{
+    const QString pattern = customPattern(record);
+    if (pattern.isEmpty())
+        return;
+
+    const bool caseInsensitive = record.value(QLatin1String("caseInsensitive")).toBool();
+    const QRegularExpression expression(pattern, caseInsensitive ? QRegularExpression::CaseInsensitiveOption
+                                                                 : QRegularExpression::NoPatternOption);
+    const int keywordGroup = int(expression.namedCaptureGroups().indexOf(QStringLiteral("keyword")));
+
+    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const bool isKeyword = keywordGroup > 0 && match.capturedStart(keywordGroup) >= 0;
+        spanList.append({int(match.capturedStart()), int(match.capturedLength()), isKeyword ? keywordKind : commentKind});
+    }
+}
+
+qsizetype Syntax::firstSpanEndingAfter(int position) const
+{
+    const auto span = std::partition_point(spanList.cbegin(), spanList.cend(),
+                                           [position](const TokenSpan &span) { return span.end() <= position; });
+    return span - spanList.cbegin();
+}
+
+bool Syntax::isInCommentOrString(int position) const
+{
+    const qsizetype index = firstSpanEndingAfter(position);
+    if (index == spanList.size() || position < spanList.at(index).start)
+        return false;
+    const QString &kind = spanList.at(index).kind;
+    return kind == commentKind || kind == stringKind;
+}
+
+void Syntax::applyTheme(const Theme &theme)
+{
+    formats.clear();
+    for (const QString &kind : tokenKinds()) {
+        const QColor color = tokenColor(theme, kind);
+        if (color.isValid()) {
+            QTextCharFormat format;
+            format.setForeground(color);
+            formats.insert(kind, format);
+        }
+    }
+    rehighlight();
+}
+
+void Syntax::highlightBlock(const QString &text)
+{
+    const int blockStart = currentBlock().position();
+    const int blockEnd = blockStart + int(text.size());
+
+    for (qsizetype i = firstSpanEndingAfter(blockStart); i < spanList.size(); ++i) {
+        const TokenSpan &span = spanList.at(i);
+        if (span.start >= blockEnd)
+            break;
+        const auto format = formats.constFind(span.kind);
+        if (format == formats.cend())
+            continue;
+        const int from = std::max(span.start, blockStart);
+        const int to = std::min(span.end(), blockEnd);
+        setFormat(from - blockStart, to - from, *format);
+    }
+}

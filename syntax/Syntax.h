@@ -2,11 +2,11 @@
 
 #include "syntax/TokenSpan.h"
 
-#include <QColor>
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QSyntaxHighlighter>
+#include <QTextCharFormat>
 #include <QTimer>
 
 struct Theme;
@@ -41,5 +41,7 @@ private:
     void tokenizeWithScript(const QString &text, const QJsonObject &record);
 
     QList<TokenSpan> spanList;
-    QHash<QString, QColor> colors;
+    // The colour map: each token kind with a valid colour, as a format that
+    // sets the foreground only. Kinds without an entry stay uncoloured.
+    QHash<QString, QTextCharFormat> formats;
 };

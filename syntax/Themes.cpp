@@ -1,9 +1,146 @@
-// PLACEHOLDER: replaced by the themes work.
 #include "syntax/Themes.h"
-const QList<Theme> &themeTable() { static QList<Theme> t; return t; }
-QStringList themeNames() { return {}; }
-Theme currentTheme() { return Theme{}; }
-QString tokenColorKey(const Theme &, const QString &) { return {}; }
-QColor tokenColor(const Theme &, const QString &) { return {}; }
-void applyAppearance(Editor *) {}
-void refreshAllThemes() {}
+
+#include "app/Services.h"
+#include "app/Window.h"
+#include "editor/Editor.h"
+#include "syntax/Syntax.h"
+#include "syntax/TokenSpan.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+
+#include <algorithm>
+
+namespace {
+
+QColor colorField(const QJsonObject &object, const char *key)
+{
+    return QColor(object.value(QLatin1String(key)).toString());
+}
+
+QList<Theme> loadThemeTable()
+{
+    QFile file(QStringLiteral(":/data/Themes.json"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+
+    QList<Theme> table;
+    for (const QJsonValue &value : QJsonDocument::fromJson(file.readAll()).array()) {
+        const QJsonObject record = value.toObject();
+        Theme theme;
+        theme.name = record.value(QLatin1String("name")).toString();
+        theme.dark = record.value(QLatin1String("dark")).toBool();
+        theme.background = colorField(record, "background");
+        theme.text = colorField(record, "text");
+        theme.gutterBackground = colorField(record, "gutterBackground");
+        theme.lineNumber = colorField(record, "lineNumber");
+        theme.activeRow = colorField(record, "activeRow");
+        theme.selection = colorField(record, "selection");
+        const QJsonObject tokens = record.value(QLatin1String("tokens")).toObject();
+        for (const QString &kind : tokenKinds())
+            theme.tokenColors.append(QColor(tokens.value(kind).toString()));
+        table.append(theme);
+    }
+    return table;
+}
+
+} // namespace
+
+bool Theme::isDual() const
+{
+    const QList<Theme> &table = themeTable();
+    return std::count_if(table.begin(), table.end(), [this](const Theme &other) { return other.name == name; }) > 1;
+}
+
+QColor Theme::colorOf(const QString &kind) const
+{
+    const qsizetype index = tokenKinds().indexOf(kind);
+    return index >= 0 && index < tokenColors.size() ? tokenColors.at(index) : QColor();
+}
+
+const QList<Theme> &themeTable()
+{
+    static const QList<Theme> table = loadThemeTable();
+    return table;
+}
+
+QStringList themeNames()
+{
+    QStringList names;
+    for (const Theme &theme : themeTable()) {
+        if (!names.contains(theme.name))
+            names.append(theme.name);
+    }
+    return names;
+}
+
+Theme currentTheme()
+{
+    const QString name = appSettings().value(QStringLiteral("syntaxTheme"), QStringLiteral("Classic")).toString();
+    const bool dark = appSettings().value(QStringLiteral("dark"), false).toBool();
+
+    const QList<Theme> &table = themeTable();
+    for (const Theme &theme : table) {
+        if (theme.name == name && (!theme.isDual() || theme.dark == dark))
+            return theme;
+    }
+    const qsizetype fallback = dark ? 1 : 0;
+    return fallback < table.size() ? table.at(fallback) : Theme();
+}
+
+QString tokenColorKey(const Theme &theme, const QString &kind)
+{
+    QString variant = theme.name;
+    if (theme.isDual())
+        variant = theme.dark ? QStringLiteral("dark") : QStringLiteral("light");
+    return QStringLiteral("syntaxColor/") + variant + QLatin1Char('/') + kind;
+}
+
+QColor tokenColor(const Theme &theme, const QString &kind)
+{
+    if (!tokenKinds().contains(kind))
+        return {};
+    const QVariant stored = appSettings().value(tokenColorKey(theme, kind));
+    return stored.isValid() ? stored.value<QColor>() : theme.colorOf(kind);
+}
+
+void applyAppearance(Editor *editor)
+{
+    const Theme theme = currentTheme();
+
+    QPalette palette = editor->palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Base, theme.background);
+        palette.setColor(group, QPalette::Text, theme.text);
+        palette.setColor(group, QPalette::Highlight, theme.selection);
+        palette.setColor(group, QPalette::HighlightedText, theme.text);
+    }
+    editor->setPalette(palette);
+
+    const QString fontDescription = appSettings().value(QStringLiteral("font")).toString();
+    QFont font;
+    if (!fontDescription.isEmpty() && font.fromString(fontDescription))
+        editor->setFont(font);
+
+    editor->setTabStopDistance(4 * editor->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+
+    const bool wrap = appSettings().value(QStringLiteral("wrap"), false).toBool();
+    editor->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+
+    editor->syntax->applyTheme(theme);
+    editor->updateGutterGeometry();
+    editor->updateExtraSelections();
+    editor->gutter->update();
+}
+
+void refreshAllThemes()
+{
+    for (Window *window : Window::allWindows()) {
+        if (window->themeGroup)
+            window->refreshTheme();
+    }
+}

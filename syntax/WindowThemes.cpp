@@ -1,4 +1,78 @@
-// PLACEHOLDER: replaced by the themes work.
 #include "app/Window.h"
-void Window::createThemeControls(QMenu *, QMenu *, QMenu *) {}
-void Window::refreshTheme() {}
+
+#include "app/Commands.h"
+#include "app/Services.h"
+#include "editor/Editor.h"
+#include "syntax/Themes.h"
+#include "syntax/TokenSpan.h"
+
+#include <QActionGroup>
+#include <QColorDialog>
+#include <QMenu>
+#include <QSettings>
+
+namespace {
+
+QString tokenColorCommandText(const QString &kind)
+{
+    return kind.left(1).toUpper() + kind.mid(1) + QChar(0x2026);
+}
+
+void chooseTokenColor(Window *window, const QString &kind)
+{
+    const Theme theme = currentTheme();
+    const QColor color = QColorDialog::getColor(tokenColor(theme, kind), window, QStringLiteral("Syntax Token Color"));
+    if (!color.isValid())
+        return;
+    appSettings().setValue(tokenColorKey(theme, kind), color);
+    refreshAllThemes();
+}
+
+} // namespace
+
+void Window::createThemeControls(QMenu *viewMenu, QMenu *syntaxMenu, QMenu *customizeMenu)
+{
+    darkEditorAction = addCommand(this, viewMenu, QStringLiteral("Dark Editor"), {}, [] {
+        const Theme theme = currentTheme();
+        appSettings().setValue(QStringLiteral("dark"), !theme.dark);
+        if (!theme.isDual())
+            appSettings().setValue(QStringLiteral("syntaxTheme"), QStringLiteral("Classic"));
+        refreshAllThemes();
+    });
+    darkEditorAction->setCheckable(true);
+
+    QMenu *themeMenu = syntaxMenu->addMenu(QStringLiteral("Color Theme"));
+    themeGroup = new QActionGroup(this);
+    themeGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
+    for (const QString &name : themeNames()) {
+        QAction *action = addCommand(this, themeMenu, name, {}, [name] {
+            appSettings().setValue(QStringLiteral("syntaxTheme"), name);
+            refreshAllThemes();
+        });
+        action->setCheckable(true);
+        themeGroup->addAction(action);
+    }
+
+    QMenu *tokenColorMenu = customizeMenu->addMenu(QStringLiteral("Syntax Token Colors"));
+    for (const QString &kind : tokenKinds())
+        addCommand(this, tokenColorMenu, tokenColorCommandText(kind), {}, [this, kind] { chooseTokenColor(this, kind); });
+    addCommand(this, customizeMenu, QStringLiteral("Reset Custom Syntax Colors"), {}, [] {
+        appSettings().remove(QStringLiteral("syntaxColor"));
+        refreshAllThemes();
+    });
+
+    refreshTheme();
+}
+
+void Window::refreshTheme()
+{
+    const Theme theme = currentTheme();
+    if (darkEditorAction)
+        darkEditorAction->setChecked(theme.dark);
+    if (themeGroup) {
+        for (QAction *action : themeGroup->actions())
+            action->setChecked(action->text() == theme.name);
+    }
+    for (Editor *editor : editors())
+        applyAppearance(editor);
+}

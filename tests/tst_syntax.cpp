@@ -1,0 +1,461 @@
+#include "TestSupport.h"
+
+#include "app/Services.h"
+#include "editor/Editor.h"
+#include "languages/Languages.h"
+#include "syntax/Syntax.h"
+#include "syntax/Themes.h"
+
+#include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
+
+namespace {
+
+const QString exampleDslDefinition =
+    QString::fromUtf8(R"({"name":"Example DSL","extensions":["exampledsl"],"keywords":["task"],"lineComment":"#"})");
+
+// Spans as "start,length,kind" separated by spaces, so that a failure shows
+// the whole list.
+QString describe(const QList<TokenSpan> &spans)
+{
+    QStringList parts;
+    for (const TokenSpan &span : spans)
+        parts.append(QStringLiteral("%1,%2,%3").arg(span.start).arg(span.length).arg(span.kind));
+    return parts.join(QLatin1Char(' '));
+}
+
+// Validates and stores a custom definition, returning the id it was given.
+QString storeDefinition(const QString &json)
+{
+    const QJsonObject record = validateDefinition(json.toUtf8());
+    if (record.isEmpty())
+        qFatal("test definition rejected: %s", qPrintable(json));
+    storeCustomLanguage(record);
+    return record.value(QLatin1String("id")).toString();
+}
+
+// The colouring of every block, one character per character of text: the
+// first letter of the token kind whose colour the character is drawn in,
+// '.' when it has no colour of its own, '?' for a colour of no kind. Blocks
+// are separated by '|'.
+QString colouring(QTextDocument *document)
+{
+    const Theme theme = currentTheme();
+    QStringList blocks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        QString letters(block.length() - 1, QLatin1Char('.'));
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            const QColor color = range.format.foreground().color();
+            QChar letter = QLatin1Char('?');
+            for (const QString &kind : tokenKinds()) {
+                if (tokenColor(theme, kind) == color) {
+                    letter = kind.at(0);
+                    break;
+                }
+            }
+            for (int i = range.start; i < range.start + range.length && i < letters.size(); ++i)
+                letters[i] = letter;
+        }
+        blocks.append(letters);
+    }
+    return blocks.join(QLatin1Char('|'));
+}
+
+// True when every format the highlighter set holds a text colour and nothing else.
+bool formatsSetForegroundOnly(QTextDocument *document)
+{
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+            if (range.format.properties().keys() != QList<int>{QTextFormat::ForegroundBrush})
+                return false;
+        }
+    }
+    return true;
+}
+
+QJSValue scriptGlobal()
+{
+    return scriptEngine()->globalObject();
+}
+
+// A built-in record of the fixture's own, so that tests with a replaced
+// aeTokens do not depend on the catalogue's content.
+const QString fixtureId = QStringLiteral("fixture");
+const QString fixtureGrammar = QStringLiteral("fixture-grammar");
+
+// Replaces the script's aeTokens with the function written in JavaScript.
+void fakeTokens(const QString &function)
+{
+    const QJSValue result = scriptEngine()->evaluate(QStringLiteral("globalThis.aeTokens = ") + function);
+    if (result.isError())
+        qFatal("fake aeTokens does not evaluate: %s", qPrintable(result.toString()));
+}
+
+} // namespace
+
+class SyntaxTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QJSValue realTokens;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        realTokens = scriptGlobal().property(QStringLiteral("aeTokens"));
+        QVERIFY(realTokens.isCallable());
+        builtInLanguages().append(QJsonObject{{QStringLiteral("id"), fixtureId}, {QStringLiteral("name"), QStringLiteral("Fixture")},
+                                              {QStringLiteral("grammar"), fixtureGrammar}});
+    }
+
+    void cleanupTestCase()
+    {
+        builtInLanguages().removeLast();
+    }
+
+    void init()
+    {
+        TestEnvironment::clearSettings();
+        scriptGlobal().setProperty(QStringLiteral("aeTokens"), realTokens);
+        scriptGlobal().deleteProperty(QStringLiteral("seen"));
+    }
+
+    void customLexer_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        const QString task = QString::fromUtf8(R"({"keywords":["task"]})");
+        const QString blocks = QString::fromUtf8(R"({"keywords":["task"],"blockCommentStart":"/*","blockCommentEnd":"*/"})");
+
+        QTest::newRow("keyword and line comment") << exampleDslDefinition << "task\n# comment" << "0,4,keyword 5,9,comment";
+        QTest::newRow("whole words only") << task << "tasks task_1 2task task. (task)" << "19,4,keyword 26,4,keyword";
+        QTest::newRow("Unicode letters and digits are word characters")
+            << task << QStringLiteral("étask taské \u0663task task") << "18,4,keyword";
+        QTest::newRow("case matters by default") << task << "TASK Task task" << "10,4,keyword";
+        QTest::newRow("caseInsensitive")
+            << R"({"keywords":["task"],"caseInsensitive":true})" << "TASK Task task" << "0,4,keyword 5,4,keyword 10,4,keyword";
+        QTest::newRow("caseInsensitive only as a boolean")
+            << R"({"keywords":["task"],"caseInsensitive":"true"})" << "TASK Task task" << "10,4,keyword";
+        QTest::newRow("caseInsensitive markers")
+            << R"({"keywords":[],"lineComment":"REM","caseInsensitive":true})" << "rem note\nREM x\nx" << "0,8,comment 9,5,comment";
+        QTest::newRow("block comment over three lines") << blocks << "task /* a\ntask\nb */ task" << "0,4,keyword 5,14,comment 20,4,keyword";
+        QTest::newRow("unterminated block comment") << blocks << "x /* open\nmore" << "2,12,comment";
+        QTest::newRow("line comment before block comment")
+            << R"({"keywords":[],"lineComment":"/","blockCommentStart":"/*","blockCommentEnd":"*/"})" << "/* a\nb */"
+            << "0,4,comment 8,1,comment";
+        QTest::newRow("keyword inside a comment") << exampleDslDefinition << "# task\ntask" << "0,6,comment 7,4,keyword";
+        QTest::newRow("line comment ends at a carriage return") << exampleDslDefinition << "# a\r\ntask" << "0,3,comment 5,4,keyword";
+        QTest::newRow("shared prefix, short word first")
+            << R"({"keywords":["for","foreach"]})" << "foreach for fore" << "0,7,keyword 8,3,keyword";
+        QTest::newRow("shared prefix, long word first")
+            << R"({"keywords":["foreach","for"]})" << "foreach for fore" << "0,7,keyword 8,3,keyword";
+        QTest::newRow("keywords are literal")
+            << R"({"keywords":["c++","a.b"],"lineComment":"--"})" << "c++ a.b axb -- x" << "0,3,keyword 4,3,keyword 12,4,comment";
+        QTest::newRow("block markers are literal")
+            << R"json({"keywords":[],"blockCommentStart":"(*","blockCommentEnd":"*)"})json" << "x (* y *) z" << "2,7,comment";
+        QTest::newRow("backslash marker") << R"({"keywords":[],"lineComment":"\\"})" << "a \\ b\nc" << "2,3,comment";
+        QTest::newRow("marker outside the Basic Multilingual Plane")
+            << QString::fromUtf8(R"({"keywords":["💬x"],"lineComment":"💬"})") << QStringLiteral("x 💬 note") << "2,7,comment";
+        QTest::newRow("no markers, no keywords") << R"({"keywords":[]})" << "task # x /* y */" << "";
+        QTest::newRow("empty and non-string keywords ignored") << R"({"keywords":["", 7, "task"]})" << "a task" << "2,4,keyword";
+    }
+
+    void customLexer()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+
+        QTextDocument document;
+        Syntax syntax(&document);
+        syntax.tokenizeCustom(text, QJsonDocument::fromJson(definition.toUtf8()).object());
+        QCOMPARE(describe(syntax.spans()), expected);
+    }
+
+    void exampleDefinitionThroughRetokenize()
+    {
+        const QString id = storeDefinition(exampleDslDefinition);
+        QCOMPARE(id, QStringLiteral("custom:example dsl"));
+        QCOMPARE(findLanguage(id).value(QLatin1String("grammar")).toString(), QStringLiteral("custom"));
+
+        Editor editor;
+        editor.setPlainText(QStringLiteral("task\n# comment"));
+        editor.syntax->languageId = id;
+        editor.syntax->retokenize();
+
+        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,4,keyword 5,9,comment"));
+        QVERIFY(editor.syntax->isInCommentOrString(6));
+        QVERIFY(!editor.syntax->isInCommentOrString(2));
+        QCOMPARE(colouring(editor.document()), QStringLiteral("kkkk|ccccccccc"));
+
+        // Re-tokenising replaces the list instead of adding to it.
+        editor.syntax->retokenize();
+        QCOMPARE(editor.syntax->spans().size(), 2);
+    }
+
+    void isInCommentOrString_data()
+    {
+        QTest::addColumn<int>("position");
+        QTest::addColumn<bool>("expected");
+
+        // Spans: keyword [0,4) comment [5,14) string [14,17) String [20,22)
+        QTest::newRow("inside a keyword") << 2 << false;
+        QTest::newRow("start of a comment") << 5 << true;
+        QTest::newRow("inside a comment") << 6 << true;
+        QTest::newRow("end of a comment, start of a string") << 14 << true;
+        QTest::newRow("last unit of a string") << 16 << true;
+        QTest::newRow("end of a string") << 17 << false;
+        QTest::newRow("between spans") << 4 << false;
+        QTest::newRow("kind compared case-sensitively") << 21 << false;
+        QTest::newRow("past every span") << 40 << false;
+        QTest::newRow("before every span") << -1 << false;
+    }
+
+    void isInCommentOrString()
+    {
+        QFETCH(int, position);
+        QFETCH(bool, expected);
+
+        fakeTokens(QString::fromUtf8(R"(function () {
+            return [[0, 4, "keyword"], [5, 9, "comment"], [14, 3, "string"], [20, 2, "String"]]; })"));
+        Editor editor;
+        editor.setPlainText(QString(30, QLatin1Char('x')));
+        editor.syntax->languageId = fixtureId;
+        editor.syntax->retokenize();
+        QCOMPARE(editor.syntax->spans().size(), 4);
+
+        QCOMPARE(editor.syntax->isInCommentOrString(position), expected);
+    }
+
+    void blockColouring_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("expected");
+
+        const QString blocks = QStringLiteral(
+            R"({"name":"Blocks","extensions":[],"keywords":["task"],"lineComment":"#","blockCommentStart":"/*","blockCommentEnd":"*/"})");
+
+        QTest::newRow("several spans in one block") << blocks << "task x task # t" << "kkkk...kkkk.ccc";
+        QTest::newRow("comment over three blocks") << blocks << "a /* one\ntwo\nthree */ b" << "..cccccc|ccc|cccccccc..";
+        QTest::newRow("unterminated comment") << blocks << "x /* open\nmore\n\ntask" << "..ccccccc|cccc||cccc";
+        QTest::newRow("span ending at a block's end") << blocks << "task\ntask" << "kkkk|kkkk";
+        QTest::newRow("plain lines around a comment") << blocks << "x\n/*\n*/\ny" << ".|cc|cc|.";
+    }
+
+    void blockColouring()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, text);
+        QFETCH(QString, expected);
+
+        Editor editor;
+        editor.setPlainText(text);
+        editor.syntax->languageId = storeDefinition(definition);
+        editor.syntax->retokenize();
+
+        QCOMPARE(colouring(editor.document()), expected);
+        QVERIFY(formatsSetForegroundOnly(editor.document()));
+    }
+
+    void spansFromScript_data()
+    {
+        QTest::addColumn<QString>("function");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("triples in order")
+            << R"(function () { return [[0, 3, "keyword"], [4, 2, "made-up"], [7, 1, "string"]]; })"
+            << "0,3,keyword 4,2,made-up 7,1,string";
+        QTest::newRow("empty array") << "function () { return []; }" << "";
+        QTest::newRow("error thrown") << "function () { throw new Error('broken'); }" << "";
+        QTest::newRow("reference error") << "function () { return noSuchName[0]; }" << "";
+        QTest::newRow("array-like object") << R"(function () { return {length: 1, 0: [0, 1, "keyword"]}; })" << "";
+        QTest::newRow("string result") << "function () { return 'keyword'; }" << "";
+        QTest::newRow("no result") << "function () {}" << "";
+        QTest::newRow("not a function") << "42" << "";
+    }
+
+    void spansFromScript()
+    {
+        QFETCH(QString, function);
+        QFETCH(QString, expected);
+
+        fakeTokens(function);
+        Editor editor;
+        editor.setPlainText(QStringLiteral("abc de f"));
+        editor.syntax->languageId = fixtureId;
+        editor.syntax->retokenize();
+        QCOMPARE(describe(editor.syntax->spans()), expected);
+    }
+
+    void scriptArguments()
+    {
+        fakeTokens(QString::fromUtf8(R"(function (id, grammar, source) {
+            globalThis.seen = [typeof id, typeof grammar, typeof source, id, grammar, source, arguments.length];
+            return []; })"));
+        Editor editor;
+        editor.setPlainText(QStringLiteral("one\ntwo\n"));
+        editor.syntax->languageId = fixtureId;
+        editor.syntax->retokenize();
+
+        const QVariantList seen = scriptGlobal().property(QStringLiteral("seen")).toVariant().toList();
+        QCOMPARE(seen, (QVariantList{QStringLiteral("string"), QStringLiteral("string"), QStringLiteral("string"), fixtureId,
+                                     fixtureGrammar, QStringLiteral("one\ntwo\n"), 3}));
+    }
+
+    void functionLookedUpOnEveryCall()
+    {
+        Editor editor;
+        editor.setPlainText(QStringLiteral("abc"));
+        editor.syntax->languageId = fixtureId;
+
+        fakeTokens(QString::fromUtf8(R"(function () { return [[0, 1, "number"]]; })"));
+        editor.syntax->retokenize();
+        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,1,number"));
+
+        fakeTokens(QString::fromUtf8(R"(function () { return [[1, 2, "string"]]; })"));
+        editor.syntax->retokenize();
+        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("1,2,string"));
+    }
+
+    void noRecordNoCall_data()
+    {
+        QTest::addColumn<QString>("languageId");
+
+        QTest::newRow("plain text") << "";
+        QTest::newRow("unknown id") << "klingon";
+        QTest::newRow("built-in id in the wrong case") << "JSON";
+        QTest::newRow("custom id not stored") << "custom:json";
+    }
+
+    void noRecordNoCall()
+    {
+        QFETCH(QString, languageId);
+
+        fakeTokens(QString::fromUtf8(R"(function () { globalThis.seen = true; return [[0, 1, "number"]]; })"));
+        Editor editor;
+        editor.setPlainText(QStringLiteral("{\"a\": 1}"));
+        editor.syntax->languageId = languageId;
+        editor.syntax->retokenize();
+
+        QVERIFY(editor.syntax->spans().isEmpty());
+        QVERIFY(scriptGlobal().property(QStringLiteral("seen")).isUndefined());
+    }
+
+    void prismColoursBuiltInLanguages()
+    {
+        Editor editor;
+        editor.setPlainText(QStringLiteral("{\n  \"size\": 42,\n  \"on\": true\n}"));
+        editor.syntax->languageId = QStringLiteral("json");
+        editor.syntax->retokenize();
+
+        QCOMPARE(colouring(editor.document()), QStringLiteral("o|..mmmmmmo.nno|..mmmmo.kkkk|o"));
+        QVERIFY(formatsSetForegroundOnly(editor.document()));
+    }
+
+    void uncolouredKinds()
+    {
+        fakeTokens(QString::fromUtf8(R"(function () {
+            return [[0, 2, "keyword"], [2, 3, "made-up"], [5, 2, "string"], [7, 2, "comment"]]; })"));
+        appSettings().setValue(QStringLiteral("syntaxColor/light/comment"), QStringLiteral("not a colour"));
+        Editor editor;
+        editor.setPlainText(QStringLiteral("abcdefghij"));
+        editor.syntax->languageId = fixtureId;
+        editor.syntax->retokenize();
+
+        QCOMPARE(colouring(editor.document()), QStringLiteral("kk...ss..."));
+    }
+
+    void lengthLimit_data()
+    {
+        QTest::addColumn<QString>("definition");
+        QTest::addColumn<QString>("languageId");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("tokenised");
+
+        QTest::newRow("built-in, 499,999") << QString() << "json" << "true" << 499999 << true;
+        QTest::newRow("built-in, 500,000") << QString() << "json" << "true" << 500000 << false;
+        QTest::newRow("custom, 499,999") << exampleDslDefinition << "custom:example dsl" << "task" << 499999 << true;
+        QTest::newRow("custom, 500,000") << exampleDslDefinition << "custom:example dsl" << "task" << 500000 << false;
+    }
+
+    void lengthLimit()
+    {
+        QFETCH(QString, definition);
+        QFETCH(QString, languageId);
+        QFETCH(QString, keyword);
+        QFETCH(int, length);
+        QFETCH(bool, tokenised);
+
+        if (!definition.isEmpty())
+            storeDefinition(definition);
+        QString text = keyword;
+        while (text.size() < length)
+            text += QStringLiteral("\n      ");
+        text.truncate(length);
+
+        Editor editor;
+        editor.setPlainText(text);
+        editor.syntax->languageId = languageId;
+        editor.syntax->retokenize();
+        QCOMPARE(describe(editor.syntax->spans()), tokenised ? QStringLiteral("0,4,keyword") : QString());
+
+        // The limit is checked anew each time: one unit less and colouring is back.
+        if (!tokenised) {
+            QTextCursor cursor(editor.document());
+            cursor.movePosition(QTextCursor::End);
+            cursor.deletePreviousChar();
+            editor.syntax->retokenize();
+            QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,4,keyword"));
+        }
+    }
+
+    void debounce()
+    {
+        const QString id = storeDefinition(exampleDslDefinition);
+        Editor editor;
+        QTimer *timer = editor.syntax->debounceTimer;
+        QVERIFY(timer->isSingleShot());
+        QCOMPARE(timer->interval(), 140);
+        QVERIFY(!timer->isActive());
+
+        int runs = 0;
+        connect(timer, &QTimer::timeout, this, [&runs] { ++runs; });
+        editor.syntax->languageId = id;
+
+        editor.setPlainText(QStringLiteral("# start\n"));
+        QVERIFY(timer->isActive());
+        editor.moveCursor(QTextCursor::End);
+        for (int i = 0; i < 6; ++i) {
+            QTest::qWait(25);
+            editor.insertPlainText(QStringLiteral("task "));
+            QVERIFY(editor.syntax->spans().isEmpty());
+        }
+        QCOMPARE(runs, 0);
+
+        QTRY_COMPARE(runs, 1);
+        QCOMPARE(editor.syntax->spans().size(), 7);
+        QCOMPARE(colouring(editor.document()), QStringLiteral("ccccccc|kkkk.kkkk.kkkk.kkkk.kkkk.kkkk."));
+
+        // Colouring the document is not a change of its contents.
+        QVERIFY(!timer->isActive());
+        QTest::qWait(300);
+        QCOMPARE(runs, 1);
+        editor.syntax->retokenize();
+        QVERIFY(!timer->isActive());
+    }
+};
+
+TARNWICK_TEST_MAIN(SyntaxTest)
+
+#include "tst_syntax.moc"
