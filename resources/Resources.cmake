@@ -9,6 +9,15 @@ add_custom_command(
     DEPENDS make-icon
     COMMENT "Drawing the application icon")
 
+set(TARNWICK_DESKTOP_ICON ${CMAKE_BINARY_DIR}/resources/256x256/tarnwick.png)
+add_custom_command(
+    OUTPUT ${TARNWICK_DESKTOP_ICON}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources/256x256
+    COMMAND make-icon ${TARNWICK_DESKTOP_ICON} 256
+    DEPENDS make-icon
+    COMMENT "Drawing the desktop icon")
+add_custom_target(desktop_icon ALL DEPENDS ${TARNWICK_DESKTOP_ICON})
+
 set(TARNWICK_BUNDLE ${CMAKE_BINARY_DIR}/resources/Prism.bundle.js)
 add_custom_command(
     OUTPUT ${TARNWICK_BUNDLE}

@@ -4,6 +4,7 @@
 #include "app/Window.h"
 #include "editor/Editor.h"
 
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSettings>

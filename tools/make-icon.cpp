@@ -7,6 +7,7 @@
 #include <QPainterPath>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -47,8 +48,13 @@ void drawCursor(QPainter &painter)
 
 int main(int argc, char *argv[])
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make-icon OUTPUT.png\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: make-icon OUTPUT.png [SIZE]\n");
+        return 2;
+    }
+    const int size = argc == 3 ? std::atoi(argv[2]) : iconSize;
+    if (size < 16 || size > iconSize) {
+        std::fprintf(stderr, "make-icon: size must be between 16 and %d\n", iconSize);
         return 2;
     }
     QImage image(iconSize, iconSize, QImage::Format_ARGB32_Premultiplied);
@@ -60,6 +66,8 @@ int main(int argc, char *argv[])
         drawBrackets(painter);
         drawCursor(painter);
     }
+    if (size != iconSize)
+        image = image.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (!image.save(QString::fromLocal8Bit(argv[1]), "PNG")) {
         std::fprintf(stderr, "make-icon: cannot write %s\n", argv[1]);
         return 1;
