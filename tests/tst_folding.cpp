@@ -1,0 +1,339 @@
+#include "TestSupport.h"
+
+#include "app/Window.h"
+#include "editor/Editor.h"
+#include "editor/Folding.h"
+#include "languages/Languages.h"
+#include "syntax/Syntax.h"
+
+#include <QStatusBar>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QToolButton>
+
+class FoldingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void regions_data();
+    void regions();
+    void characterLimit_data();
+    void characterLimit();
+
+    void foldAllShowsPreviewAndUnfoldRestores();
+    void foldCurrentPicksInnermostRegion_data();
+    void foldCurrentPicksInnermostRegion();
+    void foldAllHidesEachLineOnce();
+    void foldingSeesCurrentSpans();
+    void foldsNeverAccumulate();
+    void foldOutsideEveryRegionKeepsPreviousFold();
+    void noRegionLeavesEditorEditable();
+    void unfoldOnUnfoldedEditorChangesNothing();
+    void savingFoldedDocumentWritesHiddenLines();
+    void gutterSkipsHiddenLines();
+};
+
+static QString describe(const QList<FoldRegion> &regions)
+{
+    QStringList parts;
+    for (const FoldRegion &region : regions)
+        parts.append(QStringLiteral("(%1,%2)").arg(region.first).arg(region.last));
+    return parts.join(QLatin1Char(' '));
+}
+
+static QList<int> hiddenLines(Editor *editor)
+{
+    QList<int> lines;
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.isVisible())
+            lines.append(block.blockNumber());
+    }
+    return lines;
+}
+
+static void placeCursorOnLine(Editor *editor, int line)
+{
+    editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(line)));
+}
+
+// A custom language whose block comments hide braces from the brace pass.
+static void storeBlockCommentLanguage()
+{
+    storeCustomLanguage(validateDefinition(
+        R"({"name":"Fold Test","extensions":["foldtest"],"keywords":[],"blockCommentStart":"/*","blockCommentEnd":"*/"})"));
+}
+
+void FoldingTest::regions_data()
+{
+    QTest::addColumn<QString>("languageId");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("C function") << "c" << "int main() {\n    return 0;\n}\n" << "(0,2)";
+    QTest::newRow("nested braces, outer first") << "c" << "a {\n  b {\n    c\n  }\n}" << "(0,4) (1,3)";
+    QTest::newRow("pair on one line") << "c" << "a { b } c\nd\n" << "";
+    QTest::newRow("unmatched closing brace") << "c" << "}\n{\nx\n}" << "(1,3)";
+    QTest::newRow("unclosed opening brace") << "c" << "{\nx\n{\ny\n}" << "(2,4)";
+    QTest::newRow("closing and opening on one line") << "c" << "a {\n x\n} b {\n y\n}" << "(0,2) (2,4)";
+    QTest::newRow("brace in a C string") << "c" << "char *s = \"{\";\nx;\n}\n" << "";
+    QTest::newRow("brace in a C line comment") << "c" << "// {\nx;\n}\n" << "";
+    QTest::newRow("closing brace in a C block comment") << "c" << "f() {\n/* } */\n}\n" << "(0,2)";
+    QTest::newRow("brace in a custom block comment") << "custom:fold test" << "x {\n/*\n}\n*/\n}" << "(0,4)";
+    QTest::newRow("every brace counts without spans") << "" << "char *s = \"{\";\nx;\n}\n" << "(0,2)";
+
+    QTest::newRow("Python function and blank line") << "python" << "def f():\n    return 1\n\nx = 2" << "(0,2)";
+    QTest::newRow("Python block to the end") << "python" << "x = 1\ndef f():\n    return 1\n" << "(1,3)";
+    QTest::newRow("Python nested blocks") << "python" << "class A:\n    def f(self):\n        pass\n    x = 1\ny"
+                                          << "(0,3) (1,2)";
+    QTest::newRow("tab as deep as four spaces") << "python" << "a:\n\tb\n    c\nd" << "(0,2)";
+    QTest::newRow("tab deeper than three spaces") << "python" << "a:\n   b\n\tc\nd" << "(0,2) (1,2)";
+    QTest::newRow("YAML mapping") << "yaml" << "root:\n  child: 1\n  other: 2\nnext: 3" << "(0,2)";
+    QTest::newRow("indentation ignored elsewhere") << "c" << "def f():\n    return 1\n" << "";
+
+    QTest::newRow("Markdown sections")
+        << "markdown" << "# One\ntext\n## Two\ntext\n# Three\ntext" << "(0,3) (2,3) (4,5)";
+    QTest::newRow("heading followed by a heading") << "markdown" << "# One\n# Two\ntext" << "(1,2)";
+    QTest::newRow("deeper heading after a higher one") << "markdown" << "## One\n# Two\ntext" << "(1,2)";
+    QTest::newRow("not headings") << "markdown"
+                                  << "# Top\n####### seven\n#word\n  # indented\ntext" << "(0,4)";
+    QTest::newRow("headings ignored elsewhere") << "" << "# One\ntext\n# Two\ntext" << "";
+}
+
+void FoldingTest::regions()
+{
+    QFETCH(QString, languageId);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+
+    storeBlockCommentLanguage();
+    Editor editor;
+    editor.setPlainText(text);
+    editor.syntax->languageId = languageId;
+    editor.syntax->retokenize();
+    QCOMPARE(describe(foldRegions(editor.document(), languageId, &editor)), expected);
+}
+
+void FoldingTest::characterLimit_data()
+{
+    QTest::addColumn<int>("textLength");
+    QTest::addColumn<bool>("folds");
+
+    // The document counts one separator beyond its text.
+    QTest::newRow("at the limit") << foldingCharacterLimit - 1 << true;
+    QTest::newRow("one over the limit") << foldingCharacterLimit << false;
+}
+
+void FoldingTest::characterLimit()
+{
+    QFETCH(int, textLength);
+    QFETCH(bool, folds);
+
+    const QString ends = QStringLiteral("{\n\n}");
+    Editor editor;
+    editor.setPlainText(QStringLiteral("{\n") + QString(textLength - ends.size(), QLatin1Char('x'))
+                        + QStringLiteral("\n}"));
+    QCOMPARE(editor.document()->characterCount(), textLength + 1);
+    QCOMPARE(describe(foldRegions(editor.document(), QString(), &editor)), folds ? QStringLiteral("(0,2)") : QString());
+}
+
+void FoldingTest::foldAllShowsPreviewAndUnfoldRestores()
+{
+    Window window;
+    Editor *editor = window.currentEditor();
+    const QString text = QStringLiteral("int main() {\n    return 0;\n}\n");
+    editor->setPlainText(text);
+    editor->syntax->languageId = QStringLiteral("cpp");
+    placeCursorOnLine(editor, 3);
+
+    window.foldCommand(true);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 lines folded. Preview is read-only."));
+    QVERIFY(editor->isReadOnly());
+    QCOMPARE(hiddenLines(editor), (QList<int>{1, 2}));
+    QCOMPARE(editor->textCursor().position(), 0);
+    QCOMPARE(editor->toPlainText(), text);
+    QVERIFY(!editor->document()->isModified());
+    QVERIFY(!window.unfoldButton->isHidden());
+
+    window.unfoldCurrent();
+    QVERIFY(!editor->isReadOnly());
+    QVERIFY(hiddenLines(editor).isEmpty());
+    QCOMPARE(editor->toPlainText(), text);
+    QVERIFY(window.unfoldButton->isHidden());
+}
+
+void FoldingTest::foldCurrentPicksInnermostRegion_data()
+{
+    QTest::addColumn<int>("cursorLine");
+    QTest::addColumn<QList<int>>("hidden");
+    QTest::addColumn<int>("headerLine");
+
+    // 0 void f() {
+    // 1     if (a) {
+    // 2         b();
+    // 3     }
+    // 4 }
+    // 5 void g() {
+    // 6     c();
+    // 7 } void h() {
+    // 8     d();
+    // 9 }
+    QTest::newRow("inside the inner block") << 2 << QList<int>{2, 3} << 1;
+    QTest::newRow("on the inner header") << 1 << QList<int>{2, 3} << 1;
+    QTest::newRow("on the inner closing line") << 3 << QList<int>{2, 3} << 1;
+    QTest::newRow("on the outer header") << 0 << QList<int>{1, 2, 3, 4} << 0;
+    QTest::newRow("on the outer closing line") << 4 << QList<int>{1, 2, 3, 4} << 0;
+    QTest::newRow("equal spans: the earlier wins") << 7 << QList<int>{6, 7} << 5;
+}
+
+void FoldingTest::foldCurrentPicksInnermostRegion()
+{
+    QFETCH(int, cursorLine);
+    QFETCH(QList<int>, hidden);
+    QFETCH(int, headerLine);
+
+    Editor editor;
+    editor.setPlainText(QStringLiteral("void f() {\n    if (a) {\n        b();\n    }\n}\n"
+                                       "void g() {\n    c();\n} void h() {\n    d();\n}"));
+    editor.syntax->languageId = QStringLiteral("c");
+    editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(cursorLine)));
+    editor.moveCursor(QTextCursor::EndOfBlock);
+
+    QCOMPARE(foldBlocks(&editor, false), int(hidden.size()));
+    QCOMPARE(hiddenLines(&editor), hidden);
+    QCOMPARE(editor.textCursor().position(), editor.document()->findBlockByNumber(headerLine).position());
+    QVERIFY(!editor.textCursor().hasSelection());
+}
+
+void FoldingTest::foldAllHidesEachLineOnce()
+{
+    // An indentation block (0,2) overlaps the brace block (1,4).
+    Editor editor;
+    editor.setPlainText(QStringLiteral("x:\n    a = {\n    b\ny\n}\nz"));
+    editor.syntax->languageId = QStringLiteral("python");
+    placeCursorOnLine(&editor, 5);
+
+    QCOMPARE(describe(foldRegions(editor.document(), QStringLiteral("python"), &editor)), QStringLiteral("(0,2) (1,4)"));
+    QCOMPARE(foldBlocks(&editor, true), 4);
+    QCOMPARE(hiddenLines(&editor), (QList<int>{1, 2, 3, 4}));
+    QCOMPARE(editor.textCursor().position(), 0);
+}
+
+void FoldingTest::foldingSeesCurrentSpans()
+{
+    // The language is set without tokenising, as while typing before the
+    // highlighter's timer fires: the string's brace must still be skipped.
+    Editor editor;
+    editor.setPlainText(QStringLiteral("f() {\n  s = \"}\";\n}"));
+    editor.syntax->languageId = QStringLiteral("c");
+    QCOMPARE(foldBlocks(&editor, true), 2);
+    QCOMPARE(hiddenLines(&editor), (QList<int>{1, 2}));
+}
+
+void FoldingTest::foldsNeverAccumulate()
+{
+    Editor editor;
+    editor.setPlainText(QStringLiteral("a {\n  x\n}\nb {\n  y\n}"));
+    placeCursorOnLine(&editor, 1);
+    QCOMPARE(foldBlocks(&editor, false), 2);
+    QCOMPARE(hiddenLines(&editor), (QList<int>{1, 2}));
+
+    placeCursorOnLine(&editor, 4);
+    QCOMPARE(foldBlocks(&editor, false), 2);
+    QCOMPARE(hiddenLines(&editor), (QList<int>{4, 5}));
+    QVERIFY(editor.isReadOnly());
+}
+
+void FoldingTest::foldOutsideEveryRegionKeepsPreviousFold()
+{
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(QStringLiteral("a {\n  x\n}\nloose line"));
+    placeCursorOnLine(editor, 1);
+    window.foldCommand(false);
+    QCOMPARE(hiddenLines(editor), (QList<int>{1, 2}));
+
+    placeCursorOnLine(editor, 3);
+    window.foldCommand(false);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("No foldable block found"));
+    QCOMPARE(hiddenLines(editor), (QList<int>{1, 2}));
+    QVERIFY(editor->isReadOnly());
+    QCOMPARE(editor->textCursor().blockNumber(), 3);
+}
+
+void FoldingTest::noRegionLeavesEditorEditable()
+{
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(QStringLiteral("plain\ntext {}\n"));
+
+    window.foldCommand(true);
+    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("No foldable block found"));
+    QVERIFY(!editor->isReadOnly());
+    QVERIFY(hiddenLines(editor).isEmpty());
+    QVERIFY(window.unfoldButton->isHidden());
+}
+
+void FoldingTest::unfoldOnUnfoldedEditorChangesNothing()
+{
+    Editor editor;
+    editor.setPlainText(QStringLiteral("a {\n  x\n}"));
+    editor.textCursor().insertText(QStringLiteral("// edited\n"));
+    placeCursorOnLine(&editor, 2);
+    const QString text = editor.toPlainText();
+
+    unfoldAll(&editor);
+    QVERIFY(!editor.isReadOnly());
+    QCOMPARE(editor.toPlainText(), text);
+    QVERIFY(editor.document()->isModified());
+    QVERIFY(editor.document()->isUndoAvailable());
+    QCOMPARE(editor.textCursor().blockNumber(), 2);
+}
+
+void FoldingTest::savingFoldedDocumentWritesHiddenLines()
+{
+    QTemporaryDir directory;
+    const QByteArray original = "\xEF\xBB\xBFint main() {\r\n    return 0;\r\n}\r\n";
+    const QString path = writeFile(directory.filePath(QStringLiteral("fold.cpp")), original);
+
+    Window window;
+    window.openFile(path);
+    Editor *editor = window.currentEditor();
+    QCOMPARE(editor->filePath, path);
+    QTextCursor end(editor->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(QStringLiteral("int other() {\n    return 1;\n}\n"));
+
+    QCOMPARE(foldBlocks(editor, true), 4);
+    QVERIFY(window.saveEditor(editor, false));
+    QCOMPARE(readFile(path), original + "int other() {\r\n    return 1;\r\n}\r\n");
+    QVERIFY(editor->isReadOnly());
+    QCOMPARE(hiddenLines(editor), (QList<int>{1, 2, 4, 5}));
+}
+
+void FoldingTest::gutterSkipsHiddenLines()
+{
+    Editor editor;
+    editor.resize(400, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setPlainText(QStringLiteral("one\ntwo {\n  three\n  four\n}\nsix\nseven"));
+    const int rowHeight = editor.gutterRows().at(1).top - editor.gutterRows().at(0).top;
+
+    placeCursorOnLine(&editor, 2);
+    QCOMPARE(foldBlocks(&editor, false), 3);
+
+    QList<int> numbers;
+    const QList<Editor::GutterRow> rows = editor.gutterRows();
+    for (const Editor::GutterRow &row : rows)
+        numbers.append(row.number);
+    QCOMPARE(numbers, (QList<int>{1, 2, 6, 7}));
+    QCOMPARE(rows.at(2).top, rows.at(1).top + rowHeight);
+    QVERIFY(rows.at(1).current);
+}
+
+TARNWICK_TEST_MAIN(FoldingTest)
+
+#include "tst_folding.moc"
