@@ -1,0 +1,525 @@
+#include "TestSupport.h"
+
+#include "app/Window.h"
+#include "editor/Editor.h"
+#include "editor/Folding.h"
+#include "search/FindReplace.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+Q_DECLARE_METATYPE(SearchOptions)
+
+class FindReplaceTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { TestEnvironment::clearSettings(); }
+
+    void searchExpressionOptions();
+    void expandReplacement_data();
+    void expandReplacement();
+
+    void findMatch_data();
+    void findMatch();
+    void replaceCurrent_data();
+    void replaceCurrent();
+    void replaceAll_data();
+    void replaceAll();
+    void replacementsUndoInOneStep_data();
+    void replacementsUndoInOneStep();
+
+    void findDialogFields_data();
+    void findDialogFields();
+    void replaceDialogRunsEachOperation();
+    void replaceOnPreviewOpensNoDialog();
+};
+
+namespace {
+
+SearchOptions options(const QString &findText, const QString &replacementText = QString(), bool caseSensitive = false,
+                      bool regularExpression = false)
+{
+    return SearchOptions{findText, replacementText, caseSensitive, regularExpression};
+}
+
+void select(Editor *editor, int anchor, int position)
+{
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(anchor);
+    cursor.setPosition(position, QTextCursor::KeepAnchor);
+    editor->setTextCursor(cursor);
+}
+
+// The widgets of the find dialog, looked up by what the user sees.
+struct FindDialog
+{
+    explicit FindDialog(QWidget *widget)
+        : dialog(qobject_cast<QDialog *>(widget))
+    {
+        if (!dialog)
+            return;
+        const QList<QLabel *> labels = dialog->findChildren<QLabel *>();
+        for (QLabel *label : labels) {
+            if (!label->buddy())
+                status = label;
+            else if (label->text() == QLatin1String("Find"))
+                findField = qobject_cast<QLineEdit *>(label->buddy());
+            else if (label->text() == QLatin1String("Replace"))
+                replaceField = qobject_cast<QLineEdit *>(label->buddy());
+        }
+        const QList<QCheckBox *> boxes = dialog->findChildren<QCheckBox *>();
+        for (QCheckBox *box : boxes) {
+            if (box->text() == QLatin1String("Case sensitive"))
+                caseSensitive = box;
+            else if (box->text() == QLatin1String("Regular expression"))
+                regularExpression = box;
+        }
+        buttonBox = dialog->findChild<QDialogButtonBox *>();
+    }
+
+    QStringList actionButtons() const
+    {
+        QStringList texts;
+        const QList<QAbstractButton *> buttons = buttonBox->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (buttonBox->buttonRole(button) == QDialogButtonBox::ActionRole)
+                texts.append(button->text());
+        }
+        return texts;
+    }
+
+    void click(const QString &text) const
+    {
+        const QList<QAbstractButton *> buttons = buttonBox->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (button->text() == text)
+                button->click();
+        }
+    }
+
+    void close() const { buttonBox->button(QDialogButtonBox::Close)->click(); }
+
+    QDialog *dialog = nullptr;
+    QLineEdit *findField = nullptr;
+    QLineEdit *replaceField = nullptr;
+    QCheckBox *caseSensitive = nullptr;
+    QCheckBox *regularExpression = nullptr;
+    QLabel *status = nullptr;
+    QDialogButtonBox *buttonBox = nullptr;
+};
+
+// Closes any modal widget that shows up while it lives, and tells whether one did.
+class ModalCloser
+{
+public:
+    ModalCloser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                appeared = true;
+                modal->close();
+            }
+        });
+        timer.start(10);
+    }
+
+    QTimer timer;
+    bool appeared = false;
+};
+
+} // namespace
+
+void FindReplaceTest::searchExpressionOptions()
+{
+    const QRegularExpression plain = searchExpression(options(QStringLiteral("a.b(")));
+    QCOMPARE(plain.pattern(), QRegularExpression::escape(QStringLiteral("a.b(")));
+    QCOMPARE(plain.patternOptions(), QRegularExpression::CaseInsensitiveOption);
+
+    const QRegularExpression pattern = searchExpression(options(QStringLiteral("a.b"), {}, true, true));
+    QCOMPARE(pattern.pattern(), QStringLiteral("a.b"));
+    QCOMPARE(pattern.patternOptions(), QRegularExpression::NoPatternOption);
+}
+
+void FindReplaceTest::expandReplacement_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("replacement");
+    QTest::addColumn<bool>("regularExpression");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("swap groups") << "(\\w+)-(\\w+)" << "left-right" << "$2-$1" << true << "right-left";
+    QTest::newRow("whole match") << "(a)(b)" << "ab" << "[$0]" << true << "[ab]";
+    QTest::newRow("group above the last captured") << "(a)(b)" << "ab" << "$3$2$1" << true << "$3ba";
+    QTest::newRow("two digits below twelve groups") << "(a)(b)" << "ab" << "$10" << true << "a0";
+    QTest::newRow("twelve groups") << "(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)" << "abcdefghijkl" << "$12|$1"
+                                   << true << "l|a";
+    QTest::newRow("group that took no part") << "(a)|(b)" << "b" << "[$1$2]" << true << "[b]";
+    QTest::newRow("group after the last captured") << "(a)|(b)" << "a" << "[$1$2]" << true << "[a$2]";
+    QTest::newRow("plain mode keeps dollars") << "(a)(b)" << "ab" << "$2$1" << false << "$2$1";
+}
+
+void FindReplaceTest::expandReplacement()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, subject);
+    QFETCH(QString, replacement);
+    QFETCH(bool, regularExpression);
+    QFETCH(QString, expected);
+
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(subject);
+    QVERIFY(match.hasMatch());
+    QCOMPARE(::expandReplacement(replacement, match, options(pattern, replacement, false, regularExpression)),
+             expected);
+}
+
+void FindReplaceTest::findMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<bool>("caseSensitive");
+    QTest::addColumn<bool>("regularExpression");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+
+    QTest::newRow("plain dot is literal") << "axb a.b" << "a.b" << false << false << false << 0 << 0
+                                          << "Match found" << 4 << 7;
+    QTest::newRow("plain dot finds no axb") << "axb" << "a.b" << false << false << false << 1 << 1 << "No match"
+                                            << 1 << 1;
+    QTest::newRow("plain parenthesis") << "f(x)" << "(" << false << false << false << 0 << 0 << "Match found" << 1
+                                       << 2;
+    QTest::newRow("next ignores case") << "xx ABC" << "abc" << false << false << false << 0 << 0 << "Match found"
+                                       << 3 << 6;
+    QTest::newRow("next keeps case") << "xx ABC" << "abc" << true << false << false << 0 << 0 << "No match" << 0
+                                     << 0;
+    QTest::newRow("previous ignores case") << "ABC xx" << "abc" << false << false << true << 6 << 6
+                                           << "Match found" << 0 << 3;
+    QTest::newRow("previous keeps case") << "ABC xx" << "abc" << true << false << true << 6 << 6 << "No match" << 6
+                                         << 6;
+    QTest::newRow("expression ignores case") << "ABC" << "a.c" << false << true << false << 0 << 0
+                                             << "Match found" << 0 << 3;
+    QTest::newRow("expression keeps case") << "ABC" << "a.c" << true << true << false << 0 << 0 << "No match" << 0
+                                           << 0;
+    QTest::newRow("next starts after the selection") << "foo foo foo" << "foo" << false << false << false << 4
+                                                     << 7 << "Match found" << 8 << 11;
+    QTest::newRow("next wraps to the only match") << "xx foo xx" << "foo" << false << false << false << 3 << 6
+                                                  << "Match found" << 3 << 6;
+    QTest::newRow("previous before the selection") << "foo bar foo" << "foo" << false << false << true << 8 << 11
+                                                   << "Match found" << 0 << 3;
+    QTest::newRow("previous wraps to the last match") << "foo bar foo" << "foo" << false << false << true << 0
+                                                      << 0 << "Match found" << 8 << 11;
+    QTest::newRow("previous on a later line") << "foo\nbar foo x" << "foo" << false << false << true << 13 << 13
+                                              << "Match found" << 8 << 11;
+    QTest::newRow("no match across lines") << "a\nb" << "a\\nb" << false << true << false << 0 << 0 << "No match"
+                                           << 0 << 0;
+    QTest::newRow("caret at every line start") << "ax\nxb" << "^x" << false << true << false << 0 << 0
+                                               << "Match found" << 3 << 4;
+    QTest::newRow("empty find text") << "abc" << "" << false << false << false << 1 << 2
+                                     << "Enter a valid search pattern." << 1 << 2;
+    QTest::newRow("broken expression") << "a(b" << "(" << false << true << false << 0 << 0
+                                       << "Enter a valid search pattern." << 0 << 0;
+}
+
+void FindReplaceTest::findMatch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, findText);
+    QFETCH(bool, caseSensitive);
+    QFETCH(bool, regularExpression);
+    QFETCH(bool, backward);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, status);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+
+    Editor editor;
+    editor.setPlainText(text);
+    select(&editor, anchor, position);
+
+    QCOMPARE(::findMatch(&editor, options(findText, {}, caseSensitive, regularExpression), backward), status);
+    const QTextCursor cursor = editor.textCursor();
+    QCOMPARE(cursor.selectionStart(), selectionStart);
+    QCOMPARE(cursor.selectionEnd(), selectionEnd);
+    if (cursor.hasSelection())
+        QCOMPARE(cursor.position(), selectionEnd);
+}
+
+void FindReplaceTest::replaceCurrent_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+
+    QTest::newRow("no selection only finds") << "a b a" << 0 << 0 << options("a", "X") << "a b a" << "Match found"
+                                             << 0 << 1;
+    QTest::newRow("selected match is replaced") << "a b a" << 0 << 1 << options("a", "XY") << "XY b a"
+                                                << "Match found" << 5 << 6;
+    QTest::newRow("selection longer than the match") << "abc b" << 0 << 3 << options("b", "X") << "abc b"
+                                                     << "Match found" << 4 << 5;
+    QTest::newRow("selection matched ignoring case") << "ABC" << 0 << 3 << options("abc", "x") << "x" << "No match"
+                                                     << 1 << 1;
+    QTest::newRow("selection not matched with case") << "ABC" << 0 << 3 << options("abc", "x", true) << "ABC"
+                                                     << "No match" << 0 << 3;
+    QTest::newRow("groups expanded") << "left-right; up-down" << 0 << 10 << options("(\\w+)-(\\w+)", "$2-$1", false, true)
+                                     << "right-left; up-down" << "Match found" << 12 << 19;
+    QTest::newRow("last match wraps to the replacement") << "a b a" << 4 << 5 << options("a", "a") << "a b a"
+                                                         << "Match found" << 0 << 1;
+    QTest::newRow("empty find text does nothing") << "abc" << 0 << 1 << options("", "X") << "abc" << "" << 0 << 1;
+    QTest::newRow("broken expression does nothing") << "a(b" << 1 << 2 << options("(", "X", false, true) << "a(b"
+                                                    << "" << 1 << 2;
+}
+
+void FindReplaceTest::replaceCurrent()
+{
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(SearchOptions, search);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, status);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+
+    Editor editor;
+    editor.setPlainText(text);
+    select(&editor, anchor, position);
+
+    QCOMPARE(::replaceCurrent(&editor, search), status);
+    QCOMPARE(editor.toPlainText(), expectedText);
+    QCOMPARE(editor.textCursor().selectionStart(), selectionStart);
+    QCOMPARE(editor.textCursor().selectionEnd(), selectionEnd);
+}
+
+void FindReplaceTest::replaceAll_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("plain dot is literal") << "axb a.b" << options("a.b", "!") << "axb !" << "1 replacements";
+    QTest::newRow("ignoring case") << "abc ABC" << options("abc", "x") << "x x" << "2 replacements";
+    QTest::newRow("keeping case") << "abc ABC" << options("abc", "x", true) << "x ABC" << "1 replacements";
+    QTest::newRow("expression keeping case") << "abc ABC" << options("a.c", "x", true, true) << "x ABC"
+                                             << "1 replacements";
+    QTest::newRow("match across a line break") << "a\nb" << options("a\\nb", "X", false, true) << "X"
+                                               << "1 replacements";
+    QTest::newRow("caret only at the very start") << "x\nx\nx" << options("^x", "y", false, true) << "y\nx\nx"
+                                                  << "1 replacements";
+    QTest::newRow("caret at every line in multi-line mode")
+        << "x\nx\nax" << options("(?m)^x", "y", false, true) << "y\ny\nax" << "2 replacements";
+    QTest::newRow("insert at every line start") << "a\n\nb" << options("(?m)^", "// ", false, true)
+                                                << "// a\n// \n// b" << "3 replacements";
+    QTest::newRow("empty matches count") << "ab" << options("x*", "-", false, true) << "-a-b-" << "3 replacements";
+    QTest::newRow("groups expanded") << "left-right up-down" << options("(\\w+)-(\\w+)", "$2-$1", false, true)
+                                     << "right-left down-up" << "2 replacements";
+    QTest::newRow("plain mode takes the pattern literally")
+        << "(\\w+)-(\\w+) left-right" << options("(\\w+)-(\\w+)", "$2-$1") << "$2-$1 left-right"
+        << "1 replacements";
+    QTest::newRow("replacement grows the text") << "a a a" << options("a", "aaa") << "aaa aaa aaa"
+                                                << "3 replacements";
+    QTest::newRow("no match") << "abc" << options("z", "y") << "abc" << "0 replacements";
+    QTest::newRow("empty find text does nothing") << "abc" << options("", "y") << "abc" << "";
+    QTest::newRow("broken expression does nothing") << "a(b" << options("(", "y", false, true) << "a(b" << "";
+}
+
+void FindReplaceTest::replaceAll()
+{
+    QFETCH(QString, text);
+    QFETCH(SearchOptions, search);
+    QFETCH(QString, expectedText);
+    QFETCH(QString, status);
+
+    Editor editor;
+    editor.setPlainText(text);
+    select(&editor, 1, 1);
+
+    QCOMPARE(::replaceAll(&editor, search), status);
+    QCOMPARE(editor.toPlainText(), expectedText);
+    QVERIFY(!editor.textCursor().hasSelection());
+    QCOMPARE(editor.document()->isModified(), expectedText != text);
+}
+
+void FindReplaceTest::replacementsUndoInOneStep_data()
+{
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<bool>("all");
+    QTest::addColumn<QString>("replaced");
+
+    QTest::newRow("Replace All at every line start") << options("(?m)^", "// ", false, true) << true
+                                                     << "// one\n// two\n// three";
+    QTest::newRow("Replace All of words") << options("o", "0") << true << "0ne\ntw0\nthree";
+    QTest::newRow("Replace of the selected line") << options("one", "1") << false << "1\ntwo\nthree";
+}
+
+void FindReplaceTest::replacementsUndoInOneStep()
+{
+    QFETCH(SearchOptions, search);
+    QFETCH(bool, all);
+    QFETCH(QString, replaced);
+
+    const QString text = QStringLiteral("one\ntwo\nthree");
+    Editor editor;
+    editor.setPlainText(text);
+    select(&editor, 0, 3);
+
+    if (all)
+        ::replaceAll(&editor, search);
+    else
+        ::replaceCurrent(&editor, search);
+    QCOMPARE(editor.toPlainText(), replaced);
+    editor.undo();
+    QCOMPARE(editor.toPlainText(), text);
+    QVERIFY(!editor.document()->isUndoAvailable());
+}
+
+void FindReplaceTest::findDialogFields_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("prefilled");
+    QTest::addColumn<QStringList>("actions");
+
+    const QStringList findActions{QStringLiteral("Next"), QStringLiteral("Previous")};
+    const QStringList replaceActions = findActions + QStringList{QStringLiteral("Replace"), QStringLiteral("Replace All")};
+    QTest::newRow("find with a selection") << false << 4 << 7 << "Find" << "foo" << findActions;
+    QTest::newRow("find without a selection") << false << 2 << 2 << "Find" << "" << findActions;
+    QTest::newRow("replace with a selection") << true << 7 << 4 << "Find and Replace" << "foo" << replaceActions;
+}
+
+void FindReplaceTest::findDialogFields()
+{
+    QFETCH(bool, replace);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(QString, title);
+    QFETCH(QString, prefilled);
+    QFETCH(QStringList, actions);
+
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(QStringLiteral("bar foo bar"));
+    select(editor, anchor, position);
+
+    bool seen = false;
+    QPointer<QDialog> shown;
+    onNextModal([&](QWidget *widget) {
+        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
+        const FindDialog dialog(widget);
+        QVERIFY(dialog.dialog);
+        seen = true;
+        shown = dialog.dialog;
+        QCOMPARE(dialog.dialog->parentWidget(), static_cast<QWidget *>(&window));
+        QCOMPARE(dialog.dialog->windowTitle(), title);
+        QVERIFY(dialog.findField);
+        QCOMPARE(dialog.findField->text(), prefilled);
+        QCOMPARE(dialog.replaceField != nullptr, replace);
+        if (dialog.replaceField)
+            QVERIFY(dialog.replaceField->text().isEmpty());
+        QVERIFY(dialog.caseSensitive && !dialog.caseSensitive->isChecked());
+        QVERIFY(dialog.regularExpression && !dialog.regularExpression->isChecked());
+        QVERIFY(dialog.status && dialog.status->text().isEmpty());
+        QCOMPARE(dialog.actionButtons(), actions);
+        QVERIFY(dialog.buttonBox->button(QDialogButtonBox::Close));
+
+        dialog.findField->setText(QStringLiteral("BAR"));
+        dialog.click(QStringLiteral("Next"));
+        QCOMPARE(dialog.status->text(), QStringLiteral("Match found"));
+        QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("bar"));
+        dialog.caseSensitive->setChecked(true);
+        dialog.click(QStringLiteral("Previous"));
+        QCOMPARE(dialog.status->text(), QStringLiteral("No match"));
+        dialog.close();
+    });
+    window.showFindDialog(replace);
+    QVERIFY(seen);
+    QVERIFY(shown.isNull());
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void FindReplaceTest::replaceDialogRunsEachOperation()
+{
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(QStringLiteral("cat dog\ncat bird"));
+
+    QStringList statuses;
+    onNextModal([&](QWidget *widget) {
+        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
+        const FindDialog dialog(widget);
+        QVERIFY(dialog.dialog && dialog.replaceField);
+        const auto press = [&](const QString &button) {
+            dialog.click(button);
+            statuses.append(dialog.status->text());
+        };
+        press(QStringLiteral("Replace"));
+        dialog.findField->setText(QStringLiteral("(\\w+) (\\w+)"));
+        dialog.replaceField->setText(QStringLiteral("$2 $1"));
+        dialog.regularExpression->setChecked(true);
+        press(QStringLiteral("Replace"));
+        press(QStringLiteral("Replace"));
+        dialog.findField->setText(QStringLiteral("CAT"));
+        dialog.replaceField->setText(QStringLiteral("cow"));
+        dialog.regularExpression->setChecked(false);
+        press(QStringLiteral("Replace All"));
+        dialog.close();
+    });
+    window.showFindDialog(true);
+
+    QCOMPARE(statuses, (QStringList{QString(), QStringLiteral("Match found"), QStringLiteral("Match found"),
+                                    QStringLiteral("2 replacements")}));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("dog cow\ncow bird"));
+}
+
+void FindReplaceTest::replaceOnPreviewOpensNoDialog()
+{
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(QStringLiteral("a {\n  b\n}"));
+    QVERIFY(foldBlocks(editor, true) > 0);
+
+    {
+        ModalCloser closer;
+        window.showFindDialog(true);
+        QVERIFY(!closer.appeared);
+    }
+
+    bool found = false;
+    onNextModal([&](QWidget *widget) {
+        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
+        const FindDialog dialog(widget);
+        QVERIFY(dialog.findField && dialog.status);
+        dialog.findField->setText(QStringLiteral("b"));
+        dialog.click(QStringLiteral("Next"));
+        found = dialog.status->text() == QLatin1String("Match found");
+        dialog.close();
+    });
+    window.showFindDialog(false);
+    QVERIFY(found);
+    QVERIFY(editor->isReadOnly());
+}
+
+TARNWICK_TEST_MAIN(FindReplaceTest)
+
+#include "tst_findreplace.moc"
