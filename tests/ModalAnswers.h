@@ -1,0 +1,169 @@
+#pragma once
+
+// Answers the modal dialogs that file and editing commands open, in turn,
+// and records what each one showed. A dialog that turns up after the planned
+// answers are used up is recorded and dismissed with Escape, so an unexpected
+// question makes a test fail instead of hang.
+
+#include "app/Window.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+template <typename Dialog>
+class ModalAnswers
+{
+public:
+    using Answer = std::function<void(Dialog *)>;
+
+    explicit ModalAnswers(QList<Answer> answers, Answer record = {})
+        : pending(std::move(answers))
+        , record(std::move(record))
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
+        timer.start(10);
+    }
+
+    int shown = 0;
+
+private:
+    void poll()
+    {
+        auto *dialog = qobject_cast<Dialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible() || dialog == lastDialog)
+            return;
+        lastDialog = dialog;
+        ++shown;
+        if (record)
+            record(dialog);
+        if (pending.isEmpty())
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else
+            pending.takeFirst()(dialog);
+    }
+
+    QTimer timer;
+    QList<Answer> pending;
+    Answer record;
+    QPointer<Dialog> lastDialog;
+};
+
+struct SeenBox
+{
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    QWidget *parent = nullptr;
+    int currentTab = -1;
+};
+
+// Presses the given buttons on the message boxes that follow, one each.
+class MessageBoxes
+{
+public:
+    explicit MessageBoxes(const QList<QMessageBox::StandardButton> &buttons = {})
+        : answers(pressing(buttons), [this](QMessageBox *box) { record(box); })
+    {
+    }
+
+    QList<SeenBox> seen;
+
+    QStringList texts() const
+    {
+        QStringList list;
+        for (const SeenBox &box : seen)
+            list.append(box.text);
+        return list;
+    }
+
+private:
+    static QList<ModalAnswers<QMessageBox>::Answer> pressing(const QList<QMessageBox::StandardButton> &buttons)
+    {
+        QList<ModalAnswers<QMessageBox>::Answer> list;
+        for (QMessageBox::StandardButton button : buttons) {
+            list.append([button](QMessageBox *box) {
+                if (QAbstractButton *pressed = box->button(button))
+                    pressed->click();
+                else
+                    QTest::keyClick(box, Qt::Key_Escape);
+            });
+        }
+        return list;
+    }
+
+    void record(QMessageBox *box)
+    {
+        SeenBox entry{box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget()};
+        if (auto *window = dynamic_cast<Window *>(box->parentWidget()))
+            entry.currentTab = window->tabs->currentIndex();
+        seen.append(entry);
+    }
+
+    ModalAnswers<QMessageBox> answers;
+};
+
+struct SeenFileDialog
+{
+    QString title;
+    QFileDialog::AcceptMode acceptMode = QFileDialog::AcceptOpen;
+    QFileDialog::FileMode fileMode = QFileDialog::AnyFile;
+    QStringList initialSelection;
+    QWidget *parent = nullptr;
+};
+
+// Chooses the given files in the file dialogs that follow, one list each;
+// an empty list cancels that dialog.
+class FileDialogs
+{
+public:
+    explicit FileDialogs(const QList<QStringList> &choices = {})
+        : answers(choosing(choices), [this](QFileDialog *dialog) { record(dialog); })
+    {
+    }
+
+    QList<SeenFileDialog> seen;
+
+private:
+    static QList<ModalAnswers<QFileDialog>::Answer> choosing(const QList<QStringList> &choices)
+    {
+        QList<ModalAnswers<QFileDialog>::Answer> list;
+        for (const QStringList &paths : choices) {
+            list.append([paths](QFileDialog *dialog) {
+                if (paths.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                if (paths.size() == 1) {
+                    dialog->selectFile(paths.first());
+                } else {
+                    dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
+                    QStringList quoted;
+                    for (const QString &path : paths)
+                        quoted.append(QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"'));
+                    dialog->selectFile(quoted.join(QLatin1Char(' ')));
+                }
+                // QDialog's own accept: the file dialog's checks would step
+                // into a directory or ask before replacing a file.
+                dialog->QDialog::accept();
+            });
+        }
+        return list;
+    }
+
+    void record(QFileDialog *dialog)
+    {
+        seen.append({dialog->windowTitle(), dialog->acceptMode(), dialog->fileMode(), dialog->selectedFiles(),
+                     dialog->parentWidget()});
+    }
+
+    ModalAnswers<QFileDialog> answers;
+};

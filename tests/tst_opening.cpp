@@ -1,0 +1,385 @@
+#include "TestSupport.h"
+
+#include "ModalAnswers.h"
+#include "app/Services.h"
+#include "app/Window.h"
+#include "documents/RecentFiles.h"
+#include "editor/Editor.h"
+#include "syntax/Syntax.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+class OpeningTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void opensAndSavesBack_data();
+    void opensAndSavesBack();
+    void refusesBytesThatAreNotUtf8Text_data();
+    void refusesBytesThatAreNotUtf8Text();
+    void acceptsEveryWellFormedSequence_data();
+    void acceptsEveryWellFormedSequence();
+    void refusesPathsThatAreNotRegularFiles_data();
+    void refusesPathsThatAreNotRegularFiles();
+    void reusesOnlyThePristineFirstTab_data();
+    void reusesOnlyThePristineFirstTab();
+    void bringsAnOpenPathForwardWithoutReading();
+    void keepsPathsAbsoluteButUnresolved();
+    void opensDialogChoicesInOrder();
+    void showsTheDetectedLanguage_data();
+    void showsTheDetectedLanguage();
+
+private:
+    QString pathOf(const QString &name) const { return directory->filePath(name); }
+
+    QTemporaryDir *directory = nullptr;
+    Window *window = nullptr;
+};
+
+void OpeningTest::init()
+{
+    TestEnvironment::clearSettings();
+    directory = new QTemporaryDir;
+    window = new Window;
+}
+
+void OpeningTest::cleanup()
+{
+    delete window;
+    delete directory;
+}
+
+static QString endingName(const QString &lineEnding)
+{
+    return lineEnding == QLatin1String("\r\n") ? QStringLiteral("CRLF")
+         : lineEnding == QLatin1String("\r")   ? QStringLiteral("CR")
+                                               : QStringLiteral("LF");
+}
+
+void OpeningTest::opensAndSavesBack_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("hasBom");
+    QTest::addColumn<QString>("lineEnding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QByteArray program = "int main() {\r\n    return 0;\r\n}\r\n";
+    QTest::newRow("LF") << "lf.txt" << QByteArray("one\ntwo\n") << false << "\n" << "one\ntwo\n"
+                        << QByteArray("one\ntwo\n");
+    QTest::newRow("CR LF with mark, non-ASCII name")
+        << QString::fromUtf8("test-é-文.cpp") << bom + program << true << "\r\n"
+        << "int main() {\n    return 0;\n}\n" << bom + program;
+    QTest::newRow("lone CR") << "cr.txt" << QByteArray("a\rb\rc") << false << "\r" << "a\nb\nc"
+                             << QByteArray("a\rb\rc");
+    QTest::newRow("CR LF then LF") << "mixed1.txt" << QByteArray("a\r\nb\nc\n") << false << "\r\n"
+                                   << "a\nb\nc\n" << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("CR then LF") << "mixed2.txt" << QByteArray("a\rb\nc") << false << "\r" << "a\nb\nc"
+                                << QByteArray("a\rb\rc");
+    QTest::newRow("LF then lone CR then CR LF") << "mixed3.txt" << QByteArray("a\nb\rc\r\n") << false << "\r\n"
+                                               << "a\nb\nc\n" << QByteArray("a\r\nb\r\nc\r\n");
+    QTest::newRow("empty") << "empty.txt" << QByteArray() << false << "\n" << "" << QByteArray();
+    QTest::newRow("mark only") << "mark.txt" << bom << true << "\n" << "" << bom;
+    QTest::newRow("mark twice keeps the second in the text")
+        << "twice.txt" << bom + bom + "x" << true << "\n" << QStringLiteral("\uFEFFx") << bom + bom + "x";
+    QTest::newRow("non-ASCII text, no final break")
+        << QString::fromUtf8("naïve-名前.txt") << QByteArray("stra\xC3\x9F" "e\n\xE6\x96\x87\xE5\xAD\x97") << false
+        << "\n" << QString::fromUtf8("straße\n文字")
+        << QByteArray("stra\xC3\x9F" "e\n\xE6\x96\x87\xE5\xAD\x97");
+}
+
+void OpeningTest::opensAndSavesBack()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, hasBom);
+    QFETCH(QString, lineEnding);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, saved);
+
+    const QString path = writeFile(pathOf(fileName), bytes);
+    MessageBoxes noQuestions;
+    window->openFile(path);
+
+    QCOMPARE(window->tabs->count(), 1);
+    Editor *editor = window->currentEditor();
+    QCOMPARE(editor->filePath, path);
+    QCOMPARE(editor->hasBom, hasBom);
+    QCOMPARE(editor->lineEnding, lineEnding);
+    QCOMPARE(editor->toPlainText(), text);
+    QCOMPARE(editor->diskBytes, bytes);
+    QVERIFY(!editor->document()->isModified());
+    QVERIFY(!window->reuseFirstTab);
+    QCOMPARE(window->tabs->tabText(0), fileName);
+    QVERIFY2(window->statusLabel->text().endsWith(QStringLiteral("  |  ") + endingName(lineEnding)),
+             qPrintable(window->statusLabel->text()));
+    QVERIFY(!editor->extraSelections().isEmpty());
+
+    QVERIFY(window->saveEditor(editor, false));
+    QCOMPARE(readFile(path), saved);
+    QCOMPARE(editor->diskBytes, saved);
+    QCOMPARE(noQuestions.texts(), QStringList());
+}
+
+void OpeningTest::refusesBytesThatAreNotUtf8Text_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+
+    QTest::newRow("Latin-1 letter") << QByteArray("caf\xE9\n");
+    QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFEh\0i\0", 6);
+    QTest::newRow("UTF-16 without a mark") << QByteArray("h\0i\0\n\0", 6);
+    QTest::newRow("UTF-16 big-endian with its mark") << QByteArray("\xFE\xFF\0h\0i", 6);
+    QTest::newRow("zero byte") << QByteArray("a\0b", 3);
+    QTest::newRow("zero byte after the mark") << bom + QByteArray("\0", 1);
+    QTest::newRow("truncated sequence at the end") << QByteArray("text \xE6\x96");
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80z");
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF");
+    QTest::newRow("overlong three-byte form") << QByteArray("\xE0\x80\xAF");
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80");
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
+    QTest::newRow("Latin-1 after a UTF-8 mark") << bom + "\xE9";
+}
+
+void OpeningTest::refusesBytesThatAreNotUtf8Text()
+{
+    QFETCH(QByteArray, bytes);
+
+    const QStringList recent{QStringLiteral("/elsewhere/kept.txt")};
+    appSettings().setValue(QStringLiteral("recentFiles"), recent);
+    const QString path = writeFile(pathOf(QStringLiteral("bad.txt")), bytes);
+
+    MessageBoxes boxes({QMessageBox::Ok});
+    window->openFile(path);
+
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].title, QStringLiteral("Tarnwick"));
+    QCOMPARE(boxes.seen[0].text, QStringLiteral("Not a valid UTF-8 text file: ") + path);
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(boxes.seen[0].parent, window);
+
+    QCOMPARE(window->tabs->count(), 1);
+    QVERIFY(window->reuseFirstTab);
+    QVERIFY(window->currentEditor()->filePath.isEmpty());
+    QVERIFY(window->currentEditor()->document()->isEmpty());
+    QCOMPARE(recentFiles(), recent);
+}
+
+void OpeningTest::acceptsEveryWellFormedSequence_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("replacement character written out") << QByteArray("\xEF\xBF\xBD") << QStringLiteral("\uFFFD");
+    QTest::newRow("two-byte letter") << QByteArray("\xC3\xA9") << QStringLiteral("\u00E9");
+    QTest::newRow("four-byte emoji") << QByteArray("\xF0\x9F\x98\x80") << QStringLiteral("\U0001F600");
+    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << QStringLiteral("\U0010FFFF");
+    QTest::newRow("last code point before the surrogates") << QByteArray("\xED\x9F\xBF") << QStringLiteral("\uD7FF");
+}
+
+void OpeningTest::acceptsEveryWellFormedSequence()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+
+    const QString path = writeFile(pathOf(QStringLiteral("good.txt")), bytes);
+    MessageBoxes noQuestions;
+    window->openFile(path);
+
+    QCOMPARE(noQuestions.texts(), QStringList());
+    QCOMPARE(window->currentEditor()->filePath, path);
+    QCOMPARE(window->currentEditor()->toPlainText(), text);
+}
+
+void OpeningTest::refusesPathsThatAreNotRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("missing file") << "missing";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("endless device") << "device";
+    QTest::newRow("link to a directory") << "link";
+}
+
+void OpeningTest::refusesPathsThatAreNotRegularFiles()
+{
+    QFETCH(QString, kind);
+
+    QString path = pathOf(kind);
+    if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("device")) {
+        path = QStringLiteral("/dev/zero");
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(directory->path(), path));
+    }
+
+    MessageBoxes boxes({QMessageBox::Ok});
+    window->openFile(path);
+
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Cannot open ") + path});
+    QCOMPARE(boxes.seen[0].title, QStringLiteral("Tarnwick"));
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(window->tabs->count(), 1);
+    QVERIFY(window->reuseFirstTab);
+    QVERIFY(recentFiles().isEmpty());
+}
+
+void OpeningTest::reusesOnlyThePristineFirstTab_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("tabs");
+
+    QTest::newRow("fresh window") << "nothing" << 1;
+    QTest::newRow("typed then deleted") << "type and delete" << 2;
+    QTest::newRow("text set without modification") << "set text" << 2;
+    QTest::newRow("last tab closed") << "close last tab" << 2;
+    QTest::newRow("a second tab made and closed") << "second tab" << 2;
+    QTest::newRow("another file opened") << "open another" << 2;
+}
+
+void OpeningTest::reusesOnlyThePristineFirstTab()
+{
+    QFETCH(QString, before);
+    QFETCH(int, tabs);
+
+    Editor *first = window->currentEditor();
+    if (before == QLatin1String("type and delete")) {
+        QTest::keyClicks(first, QStringLiteral("x"));
+        QTest::keyClick(first, Qt::Key_Backspace);
+        QVERIFY(first->document()->isEmpty());
+    } else if (before == QLatin1String("set text")) {
+        first->setPlainText(QStringLiteral("draft"));
+        first->document()->setModified(false);
+    } else if (before == QLatin1String("close last tab")) {
+        window->closeTab(0);
+    } else if (before == QLatin1String("second tab")) {
+        window->newTab();
+        window->closeTab(1);
+    } else if (before == QLatin1String("open another")) {
+        window->openFile(writeFile(pathOf(QStringLiteral("other.txt")), "other"));
+    }
+    QCOMPARE(window->tabs->count(), 1);
+
+    const QString path = writeFile(pathOf(QStringLiteral("wanted.txt")), "wanted\n");
+    window->openFile(path);
+
+    QCOMPARE(window->tabs->count(), tabs);
+    QCOMPARE(window->currentEditor()->filePath, path);
+    QCOMPARE(window->tabs->currentIndex(), tabs - 1);
+    QVERIFY(!window->reuseFirstTab);
+}
+
+void OpeningTest::bringsAnOpenPathForwardWithoutReading()
+{
+    const QString first = writeFile(pathOf(QStringLiteral("first.txt")), "on disk\n");
+    const QString second = writeFile(pathOf(QStringLiteral("second.txt")), "second\n");
+    window->openFile(first);
+    Editor *editor = window->currentEditor();
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QStringLiteral("unsaved"));
+    window->openFile(second);
+    QCOMPARE(window->tabs->currentIndex(), 1);
+
+    writeFile(first, "rewritten meanwhile\n");
+    QDir::setCurrent(directory->path());
+    window->openFile(QStringLiteral("first.txt"));
+
+    QCOMPARE(window->tabs->count(), 2);
+    QCOMPARE(window->currentEditor(), editor);
+    QCOMPARE(editor->toPlainText(), QStringLiteral("on disk\nunsaved"));
+    QVERIFY(editor->document()->isModified());
+    QCOMPARE(editor->diskBytes, QByteArray("on disk\n"));
+    QCOMPARE(recentFiles(), (QStringList{first, second}));
+}
+
+void OpeningTest::keepsPathsAbsoluteButUnresolved()
+{
+    const QString real = writeFile(pathOf(QStringLiteral("real.txt")), "same file\n");
+    const QString link = pathOf(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(real, link));
+
+    QDir::setCurrent(directory->path());
+    window->openFile(QStringLiteral("./real.txt"));
+    QCOMPARE(window->currentEditor()->filePath, real);
+    window->openFile(link);
+    QCOMPARE(window->currentEditor()->filePath, link);
+    QCOMPARE(window->tabs->count(), 2);
+    QCOMPARE(window->tabs->tabText(1), QStringLiteral("link.txt"));
+}
+
+void OpeningTest::opensDialogChoicesInOrder()
+{
+    const QStringList paths{writeFile(pathOf(QStringLiteral("c.txt")), "c"),
+                            writeFile(pathOf(QStringLiteral("a.txt")), "a"),
+                            writeFile(pathOf(QStringLiteral("b.txt")), "b")};
+    {
+        FileDialogs cancelled(QList<QStringList>{QStringList()});
+        window->openFilesFromDialog();
+        QCOMPARE(cancelled.seen.size(), 1);
+        QCOMPARE(window->tabs->count(), 1);
+        QVERIFY(window->reuseFirstTab);
+    }
+
+    FileDialogs dialogs({paths});
+    window->openFilesFromDialog();
+
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(dialogs.seen[0].title, QStringLiteral("Open"));
+    QCOMPARE(dialogs.seen[0].acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(dialogs.seen[0].fileMode, QFileDialog::ExistingFiles);
+    QCOMPARE(dialogs.seen[0].parent, window);
+    QStringList opened;
+    for (Editor *editor : window->editors())
+        opened.append(editor->filePath);
+    QCOMPARE(opened, paths);
+    QCOMPARE(window->tabs->currentIndex(), 2);
+    QCOMPARE(recentFiles(), (QStringList{paths[2], paths[1], paths[0]}));
+}
+
+void OpeningTest::showsTheDetectedLanguage_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("languageId");
+    QTest::addColumn<QString>("languageName");
+
+    QTest::newRow("by extension") << "main.cpp" << QByteArray("int main() {}\n") << "cpp" << "C++";
+    QTest::newRow("by interpreter line") << "run" << QByteArray("#!/usr/bin/env python3\nprint(1)\n") << "python"
+                                         << "Python";
+    QTest::newRow("plain text") << "notes.txt" << QByteArray("just words\r\n") << "" << "Plain text";
+}
+
+void OpeningTest::showsTheDetectedLanguage()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, languageId);
+    QFETCH(QString, languageName);
+
+    window->openFile(writeFile(pathOf(fileName), bytes));
+
+    Editor *editor = window->currentEditor();
+    QCOMPARE(editor->syntax->languageId, languageId);
+    QCOMPARE(window->statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  %1  |  %2")
+                                              .arg(languageName, endingName(editor->lineEnding)));
+}
+
+TARNWICK_TEST_MAIN(OpeningTest)
+#include "tst_opening.moc"

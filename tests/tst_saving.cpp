@@ -1,0 +1,455 @@
+#include "TestSupport.h"
+
+#include "ModalAnswers.h"
+#include "app/Services.h"
+#include "app/Window.h"
+#include "documents/RecentFiles.h"
+#include "editor/Editor.h"
+#include "languages/Detection.h"
+#include "syntax/Syntax.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QSettings>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+
+class SavingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void editsKeepTheFileEncoding_data();
+    void editsKeepTheFileEncoding();
+    void untitledGoesThroughSaveAs();
+    void saveAsMovesTheTab();
+    void cancelledSaveAsChangesNothing();
+    void externalChange_data();
+    void externalChange();
+    void saveAsRefusesAPathOfAnotherTab();
+    void unwritableTarget_data();
+    void unwritableTarget();
+    void languageAfterSaving_data();
+    void languageAfterSaving();
+    void closingTheWindowSavesOrStops_data();
+    void closingTheWindowSavesOrStops();
+    void closingWithUntitledTab_data();
+    void closingWithUntitledTab();
+
+private:
+    QString pathOf(const QString &name) const { return directory->filePath(name); }
+    Editor *open(const QString &name, const QByteArray &bytes);
+
+    QTemporaryDir *directory = nullptr;
+    Window *window = nullptr;
+};
+
+void SavingTest::init()
+{
+    TestEnvironment::clearSettings();
+    directory = new QTemporaryDir;
+    window = new Window;
+}
+
+void SavingTest::cleanup()
+{
+    delete window;
+    delete directory;
+}
+
+Editor *SavingTest::open(const QString &name, const QByteArray &bytes)
+{
+    const QString path = writeFile(pathOf(name), bytes);
+    window->openFile(path);
+    Editor *editor = window->currentEditor();
+    return editor->filePath == path ? editor : nullptr;
+}
+
+static void appendText(Editor *editor, const QString &text)
+{
+    QTextCursor cursor(editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(text);
+}
+
+void SavingTest::editsKeepTheFileEncoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("appended");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("mark and CR LF") << bom + "int main() {\r\n}\r\n" << "// saved\n"
+                                    << bom + "int main() {\r\n}\r\n// saved\r\n";
+    QTest::newRow("lone CR") << QByteArray("a\rb") << "\nc\n" << QByteArray("a\rb\rc\r");
+    QTest::newRow("LF, no mark") << QByteArray("a\n") << "b" << QByteArray("a\nb");
+    QTest::newRow("no-break space written as a space") << QByteArray("x\n") << QStringLiteral("a\u00A0b")
+                                                       << QByteArray("x\na b");
+    QTest::newRow("Unicode line separator written as a line break")
+        << QByteArray("x\r\n") << QStringLiteral("a\u2028b") << QByteArray("x\r\na\r\nb");
+}
+
+void SavingTest::editsKeepTheFileEncoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, appended);
+    QFETCH(QByteArray, saved);
+
+    Editor *editor = open(QStringLiteral("kept.txt"), bytes);
+    QVERIFY(editor);
+    appendText(editor, appended);
+    QVERIFY(editor->document()->isModified());
+    QVERIFY(window->tabs->tabText(0).endsWith(QStringLiteral(" *")));
+
+    MessageBoxes noQuestions;
+    QVERIFY(window->saveEditor(editor, false));
+
+    QCOMPARE(noQuestions.texts(), QStringList());
+    QCOMPARE(readFile(editor->filePath), saved);
+    QCOMPARE(editor->diskBytes, saved);
+    QVERIFY(!editor->document()->isModified());
+    QCOMPARE(window->tabs->tabText(0), QStringLiteral("kept.txt"));
+
+    // The next save in place finds the disk as it was left.
+    QVERIFY(window->saveEditor(editor, false));
+    QCOMPARE(noQuestions.texts(), QStringList());
+}
+
+void SavingTest::untitledGoesThroughSaveAs()
+{
+    Editor *editor = window->currentEditor();
+    editor->setPlainText(QStringLiteral("first\nsecond"));
+    const QString target = pathOf(QStringLiteral("notes.txt"));
+
+    FileDialogs dialogs({{target}});
+    QVERIFY(window->saveEditor(editor, false));
+
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(dialogs.seen[0].title, QStringLiteral("Save As"));
+    QCOMPARE(dialogs.seen[0].acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(dialogs.seen[0].parent, window);
+    QCOMPARE(readFile(target), QByteArray("first\nsecond"));
+    QCOMPARE(editor->filePath, target);
+    QVERIFY(!editor->hasBom);
+    QCOMPARE(editor->lineEnding, QStringLiteral("\n"));
+    QCOMPARE(window->tabs->tabText(0), QStringLiteral("notes.txt"));
+    QCOMPARE(recentFiles(), QStringList{target});
+    QVERIFY(!window->saveEditor(nullptr, false));
+}
+
+void SavingTest::saveAsMovesTheTab()
+{
+    const QByteArray original = bom + "one\r\ntwo\r\n";
+    Editor *editor = open(QStringLiteral("old.txt"), original);
+    QVERIFY(editor);
+    const QString oldPath = editor->filePath;
+    appendText(editor, QStringLiteral("three\n"));
+    const QString target = pathOf(QStringLiteral("new.txt"));
+
+    FileDialogs dialogs({{target}});
+    QVERIFY(window->saveEditor(editor, true));
+
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(dialogs.seen[0].initialSelection, QStringList{oldPath});
+    const QByteArray expected = bom + "one\r\ntwo\r\nthree\r\n";
+    QCOMPARE(readFile(target), expected);
+    QCOMPARE(readFile(oldPath), original);
+    QCOMPARE(editor->filePath, target);
+    QCOMPARE(editor->diskBytes, expected);
+    QVERIFY(editor->hasBom);
+    QCOMPARE(editor->lineEnding, QStringLiteral("\r\n"));
+    QVERIFY(!editor->document()->isModified());
+    QCOMPARE(window->tabs->tabText(0), QStringLiteral("new.txt"));
+    QCOMPARE(recentFiles(), (QStringList{target, oldPath}));
+
+    // A save in place moves the path back to the top.
+    window->openFile(oldPath);
+    QCOMPARE(recentFiles().first(), oldPath);
+    QVERIFY(window->saveEditor(editor, false));
+    QCOMPARE(recentFiles(), (QStringList{target, oldPath}));
+}
+
+void SavingTest::cancelledSaveAsChangesNothing()
+{
+    Editor *editor = open(QStringLiteral("stay.txt"), "stay\n");
+    QVERIFY(editor);
+    appendText(editor, QStringLiteral("more"));
+    appSettings().remove(QStringLiteral("recentFiles"));
+
+    FileDialogs dialogs({QStringList()});
+    QVERIFY(!window->saveEditor(editor, true));
+
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(editor->filePath, pathOf(QStringLiteral("stay.txt")));
+    QCOMPARE(readFile(editor->filePath), QByteArray("stay\n"));
+    QVERIFY(editor->document()->isModified());
+    QVERIFY(recentFiles().isEmpty());
+}
+
+void SavingTest::externalChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("saveAs");
+    QTest::addColumn<QMessageBox::StandardButton>("answer");
+
+    QTest::newRow("rewritten, Yes") << "rewrite" << false << QMessageBox::Yes;
+    QTest::newRow("rewritten, No") << "rewrite" << false << QMessageBox::No;
+    QTest::newRow("same length, one byte differs, No") << "one byte" << false << QMessageBox::No;
+    QTest::newRow("deleted, Yes") << "delete" << false << QMessageBox::Yes;
+    QTest::newRow("deleted, No") << "delete" << false << QMessageBox::No;
+    QTest::newRow("Save As onto its own path, No") << "rewrite" << true << QMessageBox::No;
+    QTest::newRow("Save As onto its own path, Yes") << "rewrite" << true << QMessageBox::Yes;
+}
+
+void SavingTest::externalChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, saveAs);
+    QFETCH(QMessageBox::StandardButton, answer);
+
+    Editor *editor = open(QStringLiteral("shared.txt"), "mine\n");
+    QVERIFY(editor);
+    const QString path = editor->filePath;
+    appendText(editor, QStringLiteral("edit\n"));
+    appSettings().remove(QStringLiteral("recentFiles"));
+
+    QByteArray onDisk;
+    if (change == QLatin1String("delete")) {
+        QVERIFY(QFile::remove(path));
+    } else {
+        onDisk = change == QLatin1String("rewrite") ? QByteArray("theirs, longer\n") : QByteArray("mine!");
+        writeFile(path, onDisk);
+    }
+
+    FileDialogs dialogs(saveAs ? QList<QStringList>{{path}} : QList<QStringList>{});
+    MessageBoxes boxes({answer});
+    const bool saved = window->saveEditor(editor, saveAs);
+
+    QCOMPARE(boxes.seen.size(), 1);
+    QCOMPARE(boxes.seen[0].title, QStringLiteral("External change"));
+    QCOMPARE(boxes.seen[0].text, QStringLiteral("File changed or disappeared on disk. Overwrite?"));
+    QCOMPARE(boxes.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(boxes.seen[0].parent, window);
+    QCOMPARE(saved, answer == QMessageBox::Yes);
+    QCOMPARE(editor->filePath, path);
+    if (saved) {
+        QCOMPARE(readFile(path), QByteArray("mine\nedit\n"));
+        QCOMPARE(editor->diskBytes, QByteArray("mine\nedit\n"));
+        QVERIFY(!editor->document()->isModified());
+        QCOMPARE(recentFiles(), QStringList{path});
+    } else {
+        QCOMPARE(QFile::exists(path), change != QLatin1String("delete"));
+        QCOMPARE(readFile(path), onDisk);
+        QCOMPARE(editor->diskBytes, QByteArray("mine\n"));
+        QVERIFY(editor->document()->isModified());
+        QCOMPARE(editor->toPlainText(), QStringLiteral("mine\nedit\n"));
+        QVERIFY(recentFiles().isEmpty());
+    }
+}
+
+void SavingTest::saveAsRefusesAPathOfAnotherTab()
+{
+    Editor *first = open(QStringLiteral("first.txt"), "first\n");
+    Editor *second = open(QStringLiteral("second.txt"), "second\n");
+    QVERIFY(first && second);
+    appendText(second, QStringLiteral("edit"));
+
+    {
+        FileDialogs dialogs({{first->filePath}});
+        MessageBoxes boxes({QMessageBox::Ok});
+        QVERIFY(!window->saveEditor(second, true));
+
+        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("That file is already open in another tab.")});
+        QCOMPARE(boxes.seen[0].title, QStringLiteral("Tarnwick"));
+        QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(readFile(first->filePath), QByteArray("first\n"));
+        QCOMPARE(second->filePath, pathOf(QStringLiteral("second.txt")));
+        QVERIFY(second->document()->isModified());
+    }
+
+    // A tab of another window does not stand in the way.
+    const QString elsewhere = writeFile(pathOf(QStringLiteral("elsewhere.txt")), "x");
+    Window other;
+    other.openFile(elsewhere);
+    QCOMPARE(other.currentEditor()->filePath, elsewhere);
+    FileDialogs dialogs({{elsewhere}});
+    MessageBoxes noQuestions;
+    QVERIFY(window->saveEditor(second, true));
+    QCOMPARE(noQuestions.texts(), QStringList());
+    QCOMPARE(readFile(elsewhere), QByteArray("second\nedit"));
+}
+
+void SavingTest::unwritableTarget_data()
+{
+    QTest::addColumn<QString>("target");
+
+    QTest::newRow("missing directory") << "missing/dir/out.txt";
+    QTest::newRow("target is a directory") << "folder";
+    QTest::newRow("parent is a file") << "plain.txt/out.txt";
+}
+
+void SavingTest::unwritableTarget()
+{
+    QFETCH(QString, target);
+
+    QVERIFY(QDir().mkpath(pathOf(QStringLiteral("folder"))));
+    writeFile(pathOf(QStringLiteral("plain.txt")), "plain\n");
+    Editor *editor = open(QStringLiteral("source.cpp"), "int x;\n");
+    QVERIFY(editor);
+    const QString source = editor->filePath;
+    const QString language = editor->syntax->languageId;
+    appendText(editor, QStringLiteral("int y;\n"));
+    appSettings().remove(QStringLiteral("recentFiles"));
+    const QStringList before = QDir(directory->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+
+    const QString targetPath = pathOf(target);
+    FileDialogs dialogs({{targetPath}});
+    MessageBoxes boxes({QMessageBox::Ok});
+    QVERIFY(!window->saveEditor(editor, true));
+
+    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Could not save ") + targetPath});
+    QCOMPARE(boxes.seen[0].title, QStringLiteral("Tarnwick"));
+    QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(editor->filePath, source);
+    QCOMPARE(editor->diskBytes, QByteArray("int x;\n"));
+    QCOMPARE(editor->syntax->languageId, language);
+    QVERIFY(editor->document()->isModified());
+    QCOMPARE(readFile(source), QByteArray("int x;\n"));
+    QCOMPARE(readFile(pathOf(QStringLiteral("plain.txt"))), QByteArray("plain\n"));
+    QVERIFY(QFileInfo(pathOf(QStringLiteral("folder"))).isDir());
+    QCOMPARE(QDir(directory->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), before);
+    QVERIFY(recentFiles().isEmpty());
+}
+
+void SavingTest::languageAfterSaving_data()
+{
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("languageId");
+
+    QTest::newRow("untitled Save As to .json") << "" << "" << "data.json" << "json";
+    QTest::newRow("Save As from .txt to .py") << "script.txt" << "" << "script.py" << "python";
+    QTest::newRow("Save As drops a chosen language") << "notes.txt" << "cpp" << "notes.md" << "markdown";
+    QTest::newRow("save in place keeps a chosen language") << "config.json" << "yaml" << "config.json" << "yaml";
+    QTest::newRow("save in place keeps the detected language") << "main.cpp" << "" << "main.cpp" << "cpp";
+}
+
+void SavingTest::languageAfterSaving()
+{
+    QFETCH(QString, opened);
+    QFETCH(QString, chosen);
+    QFETCH(QString, target);
+    QFETCH(QString, languageId);
+
+    Editor *editor = opened.isEmpty() ? window->currentEditor() : open(opened, "{}\n");
+    QVERIFY(editor);
+    if (!chosen.isEmpty())
+        editor->syntax->languageId = chosen;
+
+    const QString targetPath = pathOf(target);
+    const bool inPlace = targetPath == editor->filePath;
+    FileDialogs dialogs(inPlace ? QList<QStringList>{} : QList<QStringList>{{targetPath}});
+    QVERIFY(window->saveEditor(editor, !inPlace));
+
+    QCOMPARE(editor->filePath, targetPath);
+    QCOMPARE(editor->syntax->languageId, languageId);
+}
+
+void SavingTest::closingTheWindowSavesOrStops_data()
+{
+    QTest::addColumn<QList<QMessageBox::StandardButton>>("answers");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<QList<bool>>("written");
+
+    using B = QMessageBox;
+    QTest::newRow("Save, then Cancel at the second") << QList<B::StandardButton>{B::Save, B::Cancel} << false << 2
+                                                     << QList<bool>{true, false, false};
+    QTest::newRow("Save all") << QList<B::StandardButton>{B::Save, B::Save, B::Save} << true << 3
+                              << QList<bool>{true, true, true};
+    QTest::newRow("Discard, Save, Discard") << QList<B::StandardButton>{B::Discard, B::Save, B::Discard} << true << 3
+                                            << QList<bool>{false, true, false};
+    QTest::newRow("box closed with Escape at the first") << QList<B::StandardButton>{B::NoButton} << false << 1
+                                                         << QList<bool>{false, false, false};
+}
+
+void SavingTest::closingTheWindowSavesOrStops()
+{
+    QFETCH(QList<QMessageBox::StandardButton>, answers);
+    QFETCH(bool, closed);
+    QFETCH(int, questions);
+    QFETCH(QList<bool>, written);
+
+    QStringList names;
+    for (int i = 0; i < 3; ++i) {
+        names.append(QStringLiteral("file%1.txt").arg(i));
+        Editor *editor = open(names.last(), "old\n");
+        QVERIFY(editor);
+        appendText(editor, QStringLiteral("new %1\n").arg(i));
+    }
+    window->show();
+
+    MessageBoxes boxes(answers);
+    QCOMPARE(window->close(), closed);
+
+    QCOMPARE(boxes.seen.size(), questions);
+    for (int i = 0; i < questions; ++i) {
+        QCOMPARE(boxes.seen[i].title, QStringLiteral("Unsaved changes"));
+        QCOMPARE(boxes.seen[i].text, QStringLiteral("Save changes to %1 *?").arg(names[i]));
+        QCOMPARE(boxes.seen[i].currentTab, i);
+    }
+    for (int i = 0; i < 3; ++i) {
+        const QByteArray expected = written[i] ? QStringLiteral("old\nnew %1\n").arg(i).toUtf8() : QByteArray("old\n");
+        QCOMPARE(readFile(pathOf(names[i])), expected);
+        QCOMPARE(window->editors()[i]->document()->isModified(), !written[i]);
+    }
+    QCOMPARE(window->isVisible(), !closed);
+    if (!closed)
+        QCOMPARE(window->tabs->currentIndex(), questions - 1);
+}
+
+void SavingTest::closingWithUntitledTab_data()
+{
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<bool>("closed");
+
+    QTest::newRow("Save As cancelled") << "" << false;
+    QTest::newRow("Save As into a missing directory") << "missing/out.txt" << false;
+    QTest::newRow("Save As completed") << "out.txt" << true;
+}
+
+void SavingTest::closingWithUntitledTab()
+{
+    QFETCH(QString, chosen);
+    QFETCH(bool, closed);
+
+    window->show();
+    window->currentEditor()->insertPlainText(QStringLiteral("draft"));
+    const QString target = chosen.isEmpty() ? QString() : pathOf(chosen);
+
+    FileDialogs dialogs({target.isEmpty() ? QStringList() : QStringList{target}});
+    const bool fails = !target.isEmpty() && !closed;
+    MessageBoxes boxes(fails ? QList<QMessageBox::StandardButton>{QMessageBox::Save, QMessageBox::Ok}
+                             : QList<QMessageBox::StandardButton>{QMessageBox::Save});
+    QCOMPARE(window->close(), closed);
+
+    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(boxes.seen.size(), fails ? 2 : 1);
+    QCOMPARE(boxes.seen[0].text, QStringLiteral("Save changes to Untitled *?"));
+    if (fails)
+        QCOMPARE(boxes.seen[1].text, QStringLiteral("Could not save ") + target);
+    QCOMPARE(window->isVisible(), !closed);
+    QCOMPARE(window->tabs->count(), 1);
+    if (closed)
+        QCOMPARE(readFile(target), QByteArray("draft"));
+    else
+        QVERIFY(window->currentEditor()->document()->isModified());
+}
+
+TARNWICK_TEST_MAIN(SavingTest)
+#include "tst_saving.moc"
