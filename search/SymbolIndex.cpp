@@ -96,17 +96,22 @@ QStringView searchableText(const QString &text, const QRegularExpression *patter
     return text;
 }
 
+bool isExcludedName(const QString &name)
+{
+    static const QSet<QString> excludedNames{QStringLiteral("if"),     QStringLiteral("while"), QStringLiteral("for"),
+                                             QStringLiteral("switch"), QStringLiteral("catch"), QStringLiteral("return"),
+                                             QStringLiteral("sizeof"), QStringLiteral("else")};
+    // Hashing a string is a large part of the cost of a match, so only names
+    // as long as an excluded word (two to six letters) are looked up.
+    return name.size() >= 2 && name.size() <= 6 && excludedNames.contains(name);
+}
+
 } // namespace
 
 QList<SymbolEntry> collectSymbols(const QString &text, const QString &languageId)
 {
     if (text.size() > symbolScanLimit)
         return {};
-
-    static constexpr qsizetype longestExcludedName = 6;
-    static const QSet<QString> excludedNames{QStringLiteral("if"),    QStringLiteral("while"),  QStringLiteral("for"),
-                                             QStringLiteral("switch"), QStringLiteral("catch"), QStringLiteral("return"),
-                                             QStringLiteral("sizeof"), QStringLiteral("else")};
 
     QList<SymbolEntry> symbols;
     QSet<qint64> takenPositions;
@@ -116,7 +121,7 @@ QList<SymbolEntry> collectSymbols(const QString &text, const QString &languageId
             const QRegularExpressionMatch match = matches.next();
             const QString name = match.captured(1).trimmed();
             const qint64 position = match.capturedStart(1);
-            if ((name.size() <= longestExcludedName && excludedNames.contains(name)) || takenPositions.contains(position))
+            if (isExcludedName(name) || takenPositions.contains(position))
                 continue;
             symbols.append({name, position});
             takenPositions.insert(position);
