@@ -92,6 +92,8 @@ void SymbolsTest::collect_data()
     QTest::newRow("JavaScript function found by two patterns") << "javascript" << "function foo() {\n}\n" << "foo@1";
     QTest::newRow("else if is excluded") << "c" << "if (a) {\n}\nelse if (x) {\n}\n" << "";
     QTest::newRow("excluded names compared exactly") << "c" << "int If(x) {\n}\nint iff(y) {\n}" << "If@1, iff@3";
+    QTest::newRow("longest excluded names") << "c" << "int sizeof(a) {\nint return(b) {\nint whiles(c) {\n}"
+                                            << "whiles@3";
     QTest::newRow("Python class keeps its colon") << "python" << "class Foo:\n    pass\n" << "Foo:@1";
     QTest::newRow("enum class names class") << "cpp" << "enum class Color { red };\n" << "class@1";
     QTest::newRow("out-of-class definition") << "cpp" << "void Foo::bar() {\n}\n" << "";
