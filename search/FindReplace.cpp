@@ -14,6 +14,58 @@
 
 #include <functional>
 
+namespace {
+
+// Where a cursor position ends up once the replacements are made one by one,
+// from the last to the first: text before a match keeps its place, text after
+// it shifts, and a position inside or at the edge of a match lands after the
+// replacement text.
+int positionAfter(int position, const QList<PendingReplacement> &pending)
+{
+    for (auto entry = pending.crbegin(); entry != pending.crend(); ++entry) {
+        if (position < entry->start)
+            continue;
+        if (position <= entry->start + entry->length)
+            position = entry->start + int(entry->text.size());
+        else
+            position += int(entry->text.size()) - entry->length;
+    }
+    return position;
+}
+
+// Makes every replacement as one edit over the stretch of text the matches
+// cover, which keeps a large Replace All fast and a single undo step, and
+// leaves the editor's cursor where match-by-match edits would have left it.
+void applyReplacements(Editor *editor, const QList<PendingReplacement> &pending)
+{
+    const int first = pending.first().start;
+    const int last = pending.last().start + pending.last().length;
+    const QString text = editor->toPlainText();
+    QString replacement;
+    int copied = first;
+    for (const PendingReplacement &entry : pending) {
+        replacement += QStringView(text).mid(copied, entry.start - copied);
+        replacement += entry.text;
+        copied = entry.start + entry.length;
+    }
+
+    const QTextCursor before = editor->textCursor();
+    const int anchor = positionAfter(before.anchor(), pending);
+    const int position = positionAfter(before.position(), pending);
+
+    QTextCursor cursor(editor->document());
+    cursor.setPosition(first);
+    cursor.setPosition(last, QTextCursor::KeepAnchor);
+    cursor.insertText(replacement);
+
+    QTextCursor after = editor->textCursor();
+    after.setPosition(anchor);
+    after.setPosition(position, QTextCursor::KeepAnchor);
+    editor->setTextCursor(after);
+}
+
+} // namespace
+
 QRegularExpression searchExpression(const SearchOptions &options)
 {
     const QString pattern = options.regularExpression ? options.findText : QRegularExpression::escape(options.findText);
@@ -92,16 +144,8 @@ QString replaceAll(Editor *editor, const SearchOptions &options)
                         expandReplacement(options.replacementText, match, options)});
     }
 
-    if (!pending.isEmpty()) {
-        QTextCursor cursor(editor->document());
-        cursor.beginEditBlock();
-        for (auto entry = pending.crbegin(); entry != pending.crend(); ++entry) {
-            cursor.setPosition(entry->start);
-            cursor.setPosition(entry->start + entry->length, QTextCursor::KeepAnchor);
-            cursor.insertText(entry->text);
-        }
-        cursor.endEditBlock();
-    }
+    if (!pending.isEmpty())
+        applyReplacements(editor, pending);
     return QStringLiteral("%1 replacements").arg(pending.size());
 }
 

@@ -36,6 +36,8 @@ private Q_SLOTS:
     void replaceAll();
     void replacementsUndoInOneStep_data();
     void replacementsUndoInOneStep();
+    void replaceAllMovesCursorWithTheText_data();
+    void replaceAllMovesCursorWithTheText();
 
     void findDialogFields_data();
     void findDialogFields();
@@ -390,6 +392,61 @@ void FindReplaceTest::replacementsUndoInOneStep()
     editor.undo();
     QCOMPARE(editor.toPlainText(), text);
     QVERIFY(!editor.document()->isUndoAvailable());
+}
+
+void FindReplaceTest::replaceAllMovesCursorWithTheText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+
+    const QString words = QStringLiteral("ab cd ab ef ab");
+    const SearchOptions longer = options("ab", "xyz");
+    const SearchOptions shorter = options("ab", "");
+    for (int position : {0, 1, 2, 3, 6, 7, 8, 12, 14}) {
+        QTest::addRow("longer, cursor at %d", position) << words << longer << position << position;
+        QTest::addRow("shorter, cursor at %d", position) << words << shorter << position << position;
+    }
+    QTest::newRow("found match selected") << words << longer << 6 << 8;
+    QTest::newRow("found match selected backwards") << words << shorter << 8 << 6;
+    QTest::newRow("selection across matches") << words << longer << 1 << 13;
+    QTest::newRow("adjacent matches") << QStringLiteral("ababab") << longer << 2 << 2;
+    QTest::newRow("empty matches") << QStringLiteral("one\ntwo\nthree") << options("(?m)^", "// ", false, true) << 4 << 4;
+    QTest::newRow("lines joined") << QStringLiteral("a\nb\nc") << options("\\n", "", false, true) << 3 << 3;
+}
+
+// Replace All makes one edit for speed; the editor's cursor must still end
+// where replacing the matches one by one, from the last, would leave it.
+void FindReplaceTest::replaceAllMovesCursorWithTheText()
+{
+    QFETCH(QString, text);
+    QFETCH(SearchOptions, search);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+
+    Editor editor;
+    editor.setPlainText(text);
+    select(&editor, anchor, position);
+    ::replaceAll(&editor, search);
+
+    Editor reference;
+    reference.setPlainText(text);
+    select(&reference, anchor, position);
+    QList<QRegularExpressionMatch> matches;
+    QRegularExpressionMatchIterator iterator = searchExpression(search).globalMatch(text);
+    while (iterator.hasNext())
+        matches.append(iterator.next());
+    QTextCursor cursor(reference.document());
+    for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
+        cursor.setPosition(int(match->capturedStart()));
+        cursor.setPosition(int(match->capturedEnd()), QTextCursor::KeepAnchor);
+        cursor.insertText(::expandReplacement(search.replacementText, *match, search));
+    }
+
+    QCOMPARE(editor.toPlainText(), reference.toPlainText());
+    QCOMPARE(editor.textCursor().anchor(), reference.textCursor().anchor());
+    QCOMPARE(editor.textCursor().position(), reference.textCursor().position());
 }
 
 void FindReplaceTest::findDialogFields_data()
