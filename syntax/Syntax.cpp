@@ -120,16 +120,22 @@ void Syntax::retokenize()
 void Syntax::tokenizeWithScript(const QString &text, const QJsonObject &record)
 {
     QJSValue function = scriptEngine()->globalObject().property(QStringLiteral("aeTokens"));
-    const QJSValue result = function.call({languageId, stringField(record, "grammar"), text});
+    spanList = spansFromScript(function.call({languageId, stringField(record, "grammar"), text}));
+}
+
+QList<TokenSpan> Syntax::spansFromScript(const QJSValue &result)
+{
+    QList<TokenSpan> spans;
     if (result.isError() || !result.isArray())
-        return;
+        return spans;
 
     const int count = result.property(QStringLiteral("length")).toInt();
-    spanList.reserve(count);
+    spans.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QJSValue span = result.property(quint32(i));
-        spanList.append({span.property(0).toInt(), span.property(1).toInt(), sharedKind(span.property(2).toString())});
+        spans.append({span.property(0).toInt(), span.property(1).toInt(), sharedKind(span.property(2).toString())});
     }
+    return spans;
 }
 
 void Syntax::tokenizeCustom(const QString &text, const QJsonObject &record)

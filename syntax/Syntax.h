@@ -9,6 +9,7 @@
 #include <QTextCharFormat>
 #include <QTimer>
 
+class QJSValue;
 struct Theme;
 
 // The highlighter of one document: its language, its token spans and the
@@ -29,6 +30,10 @@ public:
     void applyTheme(const Theme &theme);
 
     const QList<TokenSpan> &spans() const { return spanList; }
+
+    // The spans of an aeTokens() result, an array of [start, length, kind]
+    // arrays; anything else, an error included, gives none.
+    static QList<TokenSpan> spansFromScript(const QJSValue &result);
 
     QString languageId;
     QTimer *debounceTimer;

@@ -6,6 +6,7 @@
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
+#include <QElapsedTimer>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -436,12 +437,18 @@ private Q_SLOTS:
         editor.setPlainText(QStringLiteral("# start\n"));
         QVERIFY(timer->isActive());
         editor.moveCursor(QTextCursor::End);
+        QElapsedTimer sinceLastEdit;
+        sinceLastEdit.start();
+        qint64 longestPause = 0;
         for (int i = 0; i < 6; ++i) {
             QTest::qWait(25);
+            longestPause = std::max(longestPause, sinceLastEdit.restart());
             editor.insertPlainText(QStringLiteral("task "));
-            QVERIFY(editor.syntax->spans().isEmpty());
         }
+        if (longestPause >= timer->interval())
+            QSKIP("the machine paused longer than the debounce interval between two edits");
         QCOMPARE(runs, 0);
+        QVERIFY(editor.syntax->spans().isEmpty());
 
         QTRY_COMPARE(runs, 1);
         QCOMPARE(editor.syntax->spans().size(), 7);
