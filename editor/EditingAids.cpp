@@ -10,56 +10,36 @@
 
 static const QString bracketPairs = QStringLiteral("()[]{}");
 
-// Walks the document one character at a time from a start position, reading
-// whole block texts rather than asking the document for every character.
-class CharacterWalk
-{
-public:
-    CharacterWalk(QTextDocument *document, int position)
-        : block(document->findBlock(position))
-        , text(block.text())
-        , position(position)
-    {
-    }
-
-    QChar character() const
-    {
-        const int index = position - block.position();
-        return index < text.size() ? text.at(index) : QChar(QChar::ParagraphSeparator);
-    }
-
-    void step(int direction)
-    {
-        position += direction;
-        if (position < block.position() || position >= block.position() + block.length()) {
-            block = direction > 0 ? block.next() : block.previous();
-            text = block.text();
-        }
-    }
-
-    QTextBlock block;
-    QString text;
-    int position;
-};
-
+// Scans for the partner of the bracket at the position, block by block over
+// the block texts, which is much faster than asking the document for every
+// character. The line breaks between blocks are never brackets.
 static int findPartner(Editor *editor, int position, int kind)
 {
     const QChar same = bracketPairs.at(kind);
     const QChar other = bracketPairs.at(kind ^ 1);
-    const int direction = kind % 2 == 0 ? 1 : -1;
-    const int last = editor->document()->characterCount() - 2;
-    const int end = direction > 0 ? qMin(position + bracketSearchLimit, last) : qMax(position - bracketSearchLimit, 0);
+    const bool forward = kind % 2 == 0;
+    const QTextDocument *document = editor->document();
+    const int first = qMax(position - bracketSearchLimit, 0);
+    const int last = qMin(position + bracketSearchLimit, document->characterCount() - 2);
 
     int depth = 1;
-    CharacterWalk walk(editor->document(), position);
-    while (walk.position != end) {
-        walk.step(direction);
-        const QChar character = walk.character();
-        if ((character != same && character != other) || editor->syntax->isInCommentOrString(walk.position))
-            continue;
-        depth += character == same ? 1 : -1;
-        if (depth == 0)
-            return walk.position;
+    for (QTextBlock block = document->findBlock(position); block.isValid();
+         block = forward ? block.next() : block.previous()) {
+        const int start = block.position();
+        const QString text = block.text();
+        const int from = forward ? qMax(position + 1, start) : qMin(position - 1, start + int(text.size()) - 1);
+        const int to = forward ? qMin(last, start + int(text.size()) - 1) : qMax(first, start);
+        const int step = forward ? 1 : -1;
+        for (int p = from; forward ? p <= to : p >= to; p += step) {
+            const QChar character = text.at(p - start);
+            if ((character != same && character != other) || editor->syntax->isInCommentOrString(p))
+                continue;
+            depth += character == same ? 1 : -1;
+            if (depth == 0)
+                return p;
+        }
+        if (forward ? start + block.length() > last : start <= first)
+            break;
     }
     return -1;
 }
