@@ -25,6 +25,15 @@ static bool isPristine(Editor *editor)
     return editor->filePath.isEmpty() && editor->document()->isEmpty() && !editor->document()->isModified();
 }
 
+// Fills the editor while its highlighter sits out: colouring every block with
+// the previous document's spans would be undone by the retokenize that follows.
+static void loadText(Editor *editor, const QString &text)
+{
+    editor->syntax->setDocument(nullptr);
+    editor->setPlainText(text);
+    editor->syntax->setDocument(editor->document());
+}
+
 void Window::openFile(const QString &requestedPath)
 {
     const QString path = QFileInfo(requestedPath).absoluteFilePath();
@@ -55,10 +64,11 @@ void Window::openFile(const QString &requestedPath)
     editor->diskBytes = raw;
     editor->hasBom = decoded.hasBom;
     editor->lineEnding = decoded.lineEnding;
-    editor->setPlainText(decoded.text);
+    loadText(editor, decoded.text);
 
     editor->syntax->languageId = detectLanguage(path, decoded.text);
     editor->syntax->retokenize();
+    editor->syntax->debounceTimer->stop();
     editor->document()->setModified(false);
 
     editor->updateExtraSelections();

@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <sys/stat.h>
 
@@ -38,8 +40,8 @@ private Q_SLOTS:
     void bringsAnOpenPathForwardWithoutReading();
     void keepsPathsAbsoluteButUnresolved();
     void opensDialogChoicesInOrder();
-    void showsTheDetectedLanguage_data();
-    void showsTheDetectedLanguage();
+    void detectsAndColoursTheLanguage_data();
+    void detectsAndColoursTheLanguage();
 
 private:
     QString pathOf(const QString &name) const { return directory->filePath(name); }
@@ -353,20 +355,20 @@ void OpeningTest::opensDialogChoicesInOrder()
     QCOMPARE(recentFiles(), (QStringList{paths[2], paths[1], paths[0]}));
 }
 
-void OpeningTest::showsTheDetectedLanguage_data()
+void OpeningTest::detectsAndColoursTheLanguage_data()
 {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("languageId");
     QTest::addColumn<QString>("languageName");
 
-    QTest::newRow("by extension") << "main.cpp" << QByteArray("int main() {}\n") << "cpp" << "C++";
+    QTest::newRow("by extension") << "main.cpp" << QByteArray("int main() {}\nreturn 0;\n") << "cpp" << "C++";
     QTest::newRow("by interpreter line") << "run" << QByteArray("#!/usr/bin/env python3\nprint(1)\n") << "python"
                                          << "Python";
     QTest::newRow("plain text") << "notes.txt" << QByteArray("just words\r\n") << "" << "Plain text";
 }
 
-void OpeningTest::showsTheDetectedLanguage()
+void OpeningTest::detectsAndColoursTheLanguage()
 {
     QFETCH(QString, fileName);
     QFETCH(QByteArray, bytes);
@@ -379,6 +381,12 @@ void OpeningTest::showsTheDetectedLanguage()
     QCOMPARE(editor->syntax->languageId, languageId);
     QCOMPARE(window->statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  %1  |  %2")
                                               .arg(languageName, endingName(editor->lineEnding)));
+
+    // Coloured at once, with no second tokenising left pending.
+    QCOMPARE(editor->syntax->spans().isEmpty(), languageId.isEmpty());
+    const QList<QTextLayout::FormatRange> formats = editor->document()->lastBlock().previous().layout()->formats();
+    QCOMPARE(formats.isEmpty(), languageId.isEmpty());
+    QVERIFY(!editor->syntax->debounceTimer->isActive());
 }
 
 TARNWICK_TEST_MAIN(OpeningTest)
