@@ -10,6 +10,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTabWidget>
@@ -144,6 +145,10 @@ private:
                 }
                 if (paths.size() == 1) {
                     dialog->selectFile(paths.first());
+                    // selectFile shortens the name against a directory the
+                    // dialog may still be loading; the whole path is unambiguous.
+                    if (auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                        nameEdit->setText(paths.first());
                 } else {
                     dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
                     QStringList quoted;

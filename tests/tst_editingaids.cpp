@@ -294,7 +294,7 @@ void EditingAidsTest::bracketsInCommentsAndStrings_data()
     QTest::newRow("bracket inside a string is not matched from") << "cpp" << "f(\")\");" << 3 << Positions{};
     QTest::newRow("closing inside a comment is not counted") << "cpp" << "g(/* ) */ 1);" << 1 << Positions{1, 11};
     QTest::newRow("opening inside a line comment is not counted")
-        << "cpp" << "h(1, // (\n   2);" << 16 << Positions{15, 1};
+        << "cpp" << "h(1, // (\n   2);" << 15 << Positions{14, 1};
     QTest::newRow("plain text counts every bracket") << "" << "f(\")\");" << 1 << Positions{1, 3};
 }
 
