@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -84,9 +85,19 @@ void answerNextFileDialog(const QString &path)
             dialog->reject();
             return;
         }
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, path);
     });
+}
+
+void chooseInFileDialog(QFileDialog *dialog, const QString &path)
+{
+    // Typing the path is reliable; selectFile() depends on the dialog's
+    // file-system model, which learns about files made a moment ago only later.
+    auto *nameField = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    if (!nameField)
+        qFatal("chooseInFileDialog: the file dialog has no file name field");
+    nameField->setText(path);
+    static_cast<QDialog *>(dialog)->accept();
 }
 
 QString writeFile(const QString &path, const QByteArray &bytes)

@@ -31,8 +31,12 @@ void onNextModal(const std::function<void(QWidget *)> &handler, int timeoutMilli
 // Presses the button on the next message box and records the box's text.
 void answerNextMessageBox(QMessageBox::StandardButton button, QString *text = nullptr);
 
+class QFileDialog;
+
 // Picks the path in the next file dialog (or cancels it when the path is empty).
 void answerNextFileDialog(const QString &path);
+// Types the path into an open file dialog and accepts it.
+void chooseInFileDialog(QFileDialog *dialog, const QString &path);
 
 // Writes a fixture file (creating its directory) and reads one back.
 QString writeFile(const QString &path, const QByteArray &bytes);

@@ -160,8 +160,7 @@ void chooseFile(const QString &path, const std::function<void()> &followUp = {},
             widget->close();
             return;
         }
-        dialog->selectFile(path);
-        static_cast<QDialog *>(dialog)->accept();
+        chooseInFileDialog(dialog, path);
         if (afterChoice)
             afterChoice();
         if (followUp)
