@@ -8,11 +8,13 @@
 #include "app/Window.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSignalBlocker>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -139,23 +141,24 @@ private:
         QList<ModalAnswers<QFileDialog>::Answer> list;
         for (const QStringList &paths : choices) {
             list.append([paths](QFileDialog *dialog) {
-                if (paths.isEmpty()) {
+                auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                auto *listView = dialog->findChild<QAbstractItemView *>(QStringLiteral("listView"));
+                if (paths.isEmpty() || !nameEdit || !listView) {
                     dialog->reject();
                     return;
                 }
-                if (paths.size() == 1) {
-                    dialog->selectFile(paths.first());
-                    // selectFile shortens the name against a directory the
-                    // dialog may still be loading; the whole path is unambiguous.
-                    if (auto *nameEdit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                        nameEdit->setText(paths.first());
-                } else {
-                    dialog->setDirectory(QFileInfo(paths.first()).absolutePath());
-                    QStringList quoted;
-                    for (const QString &path : paths)
-                        quoted.append(QLatin1Char('"') + QFileInfo(path).fileName() + QLatin1Char('"'));
-                    dialog->selectFile(quoted.join(QLatin1Char(' ')));
+                // Whole paths in the name field and no row selected, so the
+                // dialog returns exactly these whatever its file model has
+                // loaded so far. Its completion would turn them into
+                // selected rows and bare names, hence the blocked signals.
+                QStringList names = paths;
+                if (names.size() > 1) {
+                    for (QString &name : names)
+                        name = QLatin1Char('"') + name + QLatin1Char('"');
                 }
+                listView->selectionModel()->clear();
+                const QSignalBlocker quiet(nameEdit);
+                nameEdit->setText(names.join(QLatin1Char(' ')));
                 // QDialog's own accept: the file dialog's checks would step
                 // into a directory or ask before replacing a file.
                 dialog->QDialog::accept();

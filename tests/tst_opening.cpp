@@ -48,17 +48,20 @@ private:
 
     QTemporaryDir *directory = nullptr;
     Window *window = nullptr;
+    QString workingDirectory;
 };
 
 void OpeningTest::init()
 {
     TestEnvironment::clearSettings();
+    workingDirectory = QDir::currentPath();
     directory = new QTemporaryDir;
     window = new Window;
 }
 
 void OpeningTest::cleanup()
 {
+    QDir::setCurrent(workingDirectory);
     delete window;
     delete directory;
 }
@@ -340,8 +343,10 @@ void OpeningTest::opensDialogChoicesInOrder()
     }
 
     FileDialogs dialogs({paths});
+    MessageBoxes noQuestions;
     window->openFilesFromDialog();
 
+    QVERIFY2(noQuestions.seen.isEmpty(), qPrintable(noQuestions.texts().join(QLatin1Char('\n'))));
     QCOMPARE(dialogs.seen.size(), 1);
     QCOMPARE(dialogs.seen[0].title, QStringLiteral("Open"));
     QCOMPARE(dialogs.seen[0].acceptMode, QFileDialog::AcceptOpen);
