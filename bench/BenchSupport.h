@@ -70,6 +70,37 @@ inline double peakMemoryMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
+// Realistic C++ text of at least the given size: a template class, comments and
+// strings, repeated with numbered names.
+inline QString ringBufferSource(qsizetype targetSize)
+{
+    const QString unit = QStringLiteral(
+        "// Ring buffer used by the sampling thread; capacity must be a power of two.\n"
+        "template <typename T, std::size_t Capacity>\n"
+        "class RingBuffer%1 {\n"
+        "public:\n"
+        "    bool push(const T &value) {\n"
+        "        if (size_ == Capacity) return false; /* full */\n"
+        "        items_[(head_ + size_++) & (Capacity - 1)] = value;\n"
+        "        return true;\n"
+        "    }\n"
+        "    std::optional<T> pop() {\n"
+        "        if (size_ == 0) return std::nullopt;\n"
+        "        T value = items_[head_];\n"
+        "        head_ = (head_ + 1) & (Capacity - 1); --size_;\n"
+        "        return value;\n"
+        "    }\n"
+        "private:\n"
+        "    std::array<T, Capacity> items_{};\n"
+        "    std::size_t head_ = 0, size_ = 0;\n"
+        "};\n\n"
+        "static const char *kLabel%1 = \"sample %1: \\\"quoted\\\" text\";\n\n");
+    QString text;
+    for (int i = 0; text.size() < targetSize; ++i)
+        text += unit.arg(i);
+    return text;
+}
+
 inline QTextStream &out()
 {
     static QTextStream stream(stdout);

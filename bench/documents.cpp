@@ -21,35 +21,6 @@
 
 namespace {
 
-QString cppSource(qsizetype targetSize)
-{
-    const QString unit = QStringLiteral(
-        "// Ring buffer used by the sampling thread; capacity must be a power of two.\n"
-        "template <typename T, std::size_t Capacity>\n"
-        "class RingBuffer%1 {\n"
-        "public:\n"
-        "    bool push(const T &value) {\n"
-        "        if (size_ == Capacity) return false; /* full */\n"
-        "        items_[(head_ + size_++) & (Capacity - 1)] = value;\n"
-        "        return true;\n"
-        "    }\n"
-        "    std::optional<T> pop() {\n"
-        "        if (size_ == 0) return std::nullopt;\n"
-        "        T value = items_[head_];\n"
-        "        head_ = (head_ + 1) & (Capacity - 1); --size_;\n"
-        "        return value;\n"
-        "    }\n"
-        "private:\n"
-        "    std::array<T, Capacity> items_{};\n"
-        "    std::size_t head_ = 0, size_ = 0;\n"
-        "};\n\n"
-        "static const char *kLabel%1 = \"sample %1: \\\"quoted\\\" text\";\n\n");
-    QString text;
-    for (int i = 0; text.size() < targetSize; ++i)
-        text += unit.arg(i);
-    return text;
-}
-
 double timeOpenFile(const QString &path, double *retokenize = nullptr)
 {
     auto *window = new Window;
@@ -89,7 +60,7 @@ void benchOpening(const QTemporaryDir &directory)
     // The same bytes under two names: as .cpp openFile tokenises them with
     // the C++ grammar; as .txt the tokeniser only re-applies empty formats.
     // Either way the retokenize call is timed again on its own and taken off.
-    const QByteArray bytes = cppSource(350 * 1024).toUtf8();
+    const QByteArray bytes = ringBufferSource(350 * 1024).toUtf8();
     const QString cppPath = directory.filePath(QStringLiteral("large.cpp"));
     const QString textPath = directory.filePath(QStringLiteral("large.txt"));
     if (!writeBytes(cppPath, bytes) || !writeBytes(textPath, bytes)) {

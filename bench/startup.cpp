@@ -19,35 +19,6 @@ namespace {
 
 const QString bundlePath = QStringLiteral(TARNWICK_BINARY_DIR "/resources/Prism.bundle.js");
 
-QString cppSource(qsizetype targetBytes)
-{
-    const QString unit = QStringLiteral(
-        "// Ring buffer used by the sampling thread; capacity must be a power of two.\n"
-        "template <typename T, std::size_t Capacity>\n"
-        "class RingBuffer {\n"
-        "public:\n"
-        "    bool push(const T &value) {\n"
-        "        if (size_ == Capacity) return false; /* full */\n"
-        "        items_[(head_ + size_++) & (Capacity - 1)] = value;\n"
-        "        return true;\n"
-        "    }\n"
-        "    std::optional<T> pop() {\n"
-        "        if (size_ == 0) return std::nullopt;\n"
-        "        T value = items_[head_];\n"
-        "        head_ = (head_ + 1) & (Capacity - 1); --size_;\n"
-        "        return value;\n"
-        "    }\n"
-        "private:\n"
-        "    std::array<T, Capacity> items_{};\n"
-        "    std::size_t head_ = 0, size_ = 0;\n"
-        "};\n\n"
-        "static const char *kLabel%1 = \"sample %1: \\\"quoted\\\" text\";\n\n");
-    QString text;
-    for (int i = 0; text.size() < targetBytes; ++i)
-        text += unit.arg(i);
-    return text;
-}
-
 int runScenario(const QString &path)
 {
     useOffscreenPlatform();
@@ -141,7 +112,7 @@ int main(int argc, char *argv[])
     {
         QFile file(path);
         file.open(QIODevice::WriteOnly);
-        file.write(cppSource(350 * 1024).toUtf8());
+        file.write(ringBufferSource(350 * 1024).toUtf8());
     }
 
     const int runs = 5;
