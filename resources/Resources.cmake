@@ -40,7 +40,8 @@ set_source_files_properties(${TARNWICK_BUNDLE} PROPERTIES QT_RESOURCE_ALIAS Pris
 set_source_files_properties(${TARNWICK_ICON} PROPERTIES QT_RESOURCE_ALIAS tarnwick.png GENERATED TRUE)
 qt_add_resources(tarnwick_core "generated"
     PREFIX "/resources"
-    FILES ${TARNWICK_BUNDLE} ${TARNWICK_ICON})
+    FILES ${TARNWICK_BUNDLE} ${TARNWICK_ICON}
+    OUTPUT_TARGETS TARNWICK_GENERATED_RESOURCE_TARGETS)
 
 qt_add_resources(tarnwick_core "themes"
     PREFIX "/data"

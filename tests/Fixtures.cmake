@@ -14,14 +14,12 @@ add_custom_command(
     COMMENT "Tokenising the highlighting samples with Node")
 
 add_custom_target(node_tokens DEPENDS ${TARNWICK_NODE_TOKENS})
-# The bundle's rule lives with the core library's resource targets in the top
-# directory; they must run first so that the bundle exists when Node reads it.
-get_property(TARNWICK_TOP_TARGETS DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
-list(FILTER TARNWICK_TOP_TARGETS INCLUDE REGEX "^tarnwick_core_resources_[0-9]+$")
-if(TARNWICK_TOP_TARGETS)
-    add_dependencies(node_tokens ${TARNWICK_TOP_TARGETS})
+# The bundle's rule belongs to the core library's generated-resource target in
+# the top directory; it must run first so that the bundle exists when Node reads it.
+if(TARNWICK_GENERATED_RESOURCE_TARGETS)
+    add_dependencies(node_tokens ${TARNWICK_GENERATED_RESOURCE_TARGETS})
 else()
-    add_dependencies(node_tokens tarnwick)
+    add_dependencies(node_tokens tarnwick_core)
 endif()
 
 if(TARGET tst_bridge)
