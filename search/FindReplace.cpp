@@ -2,6 +2,7 @@
 
 #include "app/Window.h"
 #include "editor/Editor.h"
+#include "search/ReplacementExpander.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -36,12 +37,15 @@ int positionAfter(int position, const QList<PendingReplacement> &pending)
 // Makes every replacement as one edit over the stretch of text the matches
 // cover, which keeps a large Replace All fast and a single undo step, and
 // leaves the editor's cursor where match-by-match edits would have left it.
-void applyReplacements(Editor *editor, const QList<PendingReplacement> &pending)
+void applyReplacements(Editor *editor, const QString &text, const QList<PendingReplacement> &pending)
 {
     const int first = pending.first().start;
     const int last = pending.last().start + pending.last().length;
-    const QString text = editor->toPlainText();
+    qsizetype size = last - first;
+    for (const PendingReplacement &entry : pending)
+        size += entry.text.size() - entry.length;
     QString replacement;
+    replacement.reserve(size);
     int copied = first;
     for (const PendingReplacement &entry : pending) {
         replacement += QStringView(text).mid(copied, entry.start - copied);
@@ -136,16 +140,17 @@ QString replaceAll(Editor *editor, const SearchOptions &options)
     if (!isUsable(options, expression))
         return {};
 
+    const QString text = editor->toPlainText();
+    ReplacementExpander expander(options.replacementText, options.regularExpression);
     QList<PendingReplacement> pending;
-    QRegularExpressionMatchIterator matches = expression.globalMatch(editor->toPlainText());
+    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        pending.append({qint32(match.capturedStart()), qint32(match.capturedLength()),
-                        expandReplacement(options.replacementText, match, options)});
+        pending.append({qint32(match.capturedStart()), qint32(match.capturedLength()), expander.expand(match)});
     }
 
     if (!pending.isEmpty())
-        applyReplacements(editor, pending);
+        applyReplacements(editor, text, pending);
     return QStringLiteral("%1 replacements").arg(pending.size());
 }
 

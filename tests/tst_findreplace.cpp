@@ -4,6 +4,7 @@
 #include "editor/Editor.h"
 #include "editor/Folding.h"
 #include "search/FindReplace.h"
+#include "search/ReplacementExpander.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -27,6 +28,8 @@ private Q_SLOTS:
     void searchExpressionOptions();
     void expandReplacement_data();
     void expandReplacement();
+    void expanderAgreesWithStepByStep_data();
+    void expanderAgreesWithStepByStep();
 
     void findMatch_data();
     void findMatch();
@@ -182,6 +185,48 @@ void FindReplaceTest::expandReplacement()
     QVERIFY(match.hasMatch());
     QCOMPARE(::expandReplacement(replacement, match, options(pattern, replacement, false, regularExpression)),
              expected);
+}
+
+void FindReplaceTest::expanderAgreesWithStepByStep_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("subject");
+    QTest::addColumn<QString>("replacement");
+
+    const QString twelve = QStringLiteral("(a)(b)(c)(d)(e)(f)(g)(h)(i)(j)(k)(l)");
+    QTest::newRow("whole match and groups") << "(\\w)(\\w)" << "ab cd" << "$0:$2$1";
+    QTest::newRow("adjacent references") << "(\\w)(\\w)" << "ab cd" << "$2$1$0$2";
+    QTest::newRow("beyond the last group") << "(a)(b)" << "ab" << "$3|$2|$30";
+    QTest::newRow("two digits, few groups") << "(a)(b)" << "ab" << "$10$12$21";
+    QTest::newRow("two digits, twelve groups") << twelve << "abcdefghijkl" << "$12$10$1$13$120";
+    QTest::newRow("leading zero") << "(a)(b)" << "ab" << "$01$00$1";
+    QTest::newRow("dollar without digits") << "(a)" << "a" << "$ $x $";
+    QTest::newRow("dollar at the end") << "(a)" << "a" << "$1$";
+    QTest::newRow("dollar before a reference") << "(\\d)(x)" << "0x 1x" << "$$1 $$2";
+    QTest::newRow("dollar before an empty group") << "(a)(b?)" << "a" << "$$20";
+    QTest::newRow("captured reference") << "(\\w)(\\$\\d)" << "Q$1 R$0" << "[$2]";
+    QTest::newRow("captured digits after a kept dollar") << "(\\d+)" << "7 10" << "$9$1";
+    QTest::newRow("group that took no part") << "(a)|(b)" << "a b" << "[$1|$2]";
+    QTest::newRow("last captured group varies") << "(a)(b)?(c)?" << "a abc ab" << "$3$2$1$32";
+    QTest::newRow("no reference") << "a" << "aa" << "plain";
+    QTest::newRow("empty replacement") << "(a)" << "aa" << "";
+    QTest::newRow("other digits are not group numbers") << "(a)" << "a" << QStringLiteral("$\u0661$1\u0661");
+}
+
+void FindReplaceTest::expanderAgreesWithStepByStep()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, subject);
+    QFETCH(QString, replacement);
+
+    const SearchOptions search = options(pattern, replacement, true, true);
+    ReplacementExpander expander(replacement, true);
+    QRegularExpressionMatchIterator matches = QRegularExpression(pattern).globalMatch(subject);
+    QVERIFY(matches.hasNext());
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        QCOMPARE(expander.expand(match), ::expandReplacement(replacement, match, search));
+    }
 }
 
 void FindReplaceTest::findMatch_data()
