@@ -34,33 +34,56 @@ int positionAfter(int position, const QList<PendingReplacement> &pending)
     return position;
 }
 
-// Makes every replacement as one edit over the stretch of text the matches
-// cover, which keeps a large Replace All fast and a single undo step, and
-// leaves the editor's cursor where match-by-match edits would have left it.
+// Consecutive matches whose gaps hold no line break, with the text that
+// replaces the stretch they cover.
+struct Run
+{
+    int start = 0;
+    int end = 0;
+    QString replacement;
+};
+
+QList<Run> runsOf(const QString &text, const QList<PendingReplacement> &pending)
+{
+    QList<Run> runs;
+    for (const PendingReplacement &entry : pending) {
+        const QStringView gap = runs.isEmpty() ? QStringView()
+                                               : QStringView(text).mid(runs.last().end, entry.start - runs.last().end);
+        if (runs.isEmpty() || gap.contains(QLatin1Char('\n')))
+            runs.append({entry.start, entry.start, QString()});
+        else
+            runs.last().replacement += gap;
+        Run &run = runs.last();
+        run.replacement += entry.text;
+        run.end = entry.start + entry.length;
+    }
+    return runs;
+}
+
+// Makes the replacements as one undoable edit that leaves every line break
+// between the matches in place: rebuilding the document's lines costs far
+// more than the replacements themselves, so each run of matches on a line is
+// replaced by one insertion, from the last run to the first. The editor's
+// cursor ends where match-by-match edits would have left it.
 void applyReplacements(Editor *editor, const QString &text, const QList<PendingReplacement> &pending)
 {
-    const int first = pending.first().start;
-    const int last = pending.last().start + pending.last().length;
-    qsizetype size = last - first;
-    for (const PendingReplacement &entry : pending)
-        size += entry.text.size() - entry.length;
-    QString replacement;
-    replacement.reserve(size);
-    int copied = first;
-    for (const PendingReplacement &entry : pending) {
-        replacement += QStringView(text).mid(copied, entry.start - copied);
-        replacement += entry.text;
-        copied = entry.start + entry.length;
-    }
+    const QList<Run> runs = runsOf(text, pending);
 
     const QTextCursor before = editor->textCursor();
     const int anchor = positionAfter(before.anchor(), pending);
     const int position = positionAfter(before.position(), pending);
 
     QTextCursor cursor(editor->document());
-    cursor.setPosition(first);
-    cursor.setPosition(last, QTextCursor::KeepAnchor);
-    cursor.insertText(replacement);
+    cursor.setPosition(runs.first().start);
+    cursor.setPosition(runs.last().end, QTextCursor::KeepAnchor);
+    const QTextCharFormat format = cursor.charFormat();
+    cursor.beginEditBlock();
+    for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
+        cursor.setPosition(run->start);
+        cursor.setPosition(run->end, QTextCursor::KeepAnchor);
+        cursor.insertText(run->replacement, format);
+    }
+    cursor.endEditBlock();
 
     QTextCursor after = editor->textCursor();
     after.setPosition(anchor);
