@@ -459,6 +459,13 @@ void FindReplaceTest::replaceAllMovesCursorWithTheText_data()
     QTest::newRow("adjacent matches") << QStringLiteral("ababab") << longer << 2 << 2;
     QTest::newRow("empty matches") << QStringLiteral("one\ntwo\nthree") << options("(?m)^", "// ", false, true) << 4 << 4;
     QTest::newRow("lines joined") << QStringLiteral("a\nb\nc") << options("\\n", "", false, true) << 3 << 3;
+
+    const QString lines = QStringLiteral("ab ab\ncd ab\n\nab");
+    for (int position : {2, 5, 6, 9, 11, 13, 15})
+        QTest::addRow("several lines, cursor at %d", position) << lines << longer << position << position;
+    QTest::newRow("several lines, selection across lines") << lines << shorter << 4 << 14;
+    QTest::newRow("matches on a line and across lines")
+        << QStringLiteral("a b\na b\nc a") << options("a|b\\n", "<>", false, true) << 3 << 9;
 }
 
 // Replace All makes one edit for speed; the editor's cursor must still end
