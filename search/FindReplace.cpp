@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -60,6 +61,18 @@ QList<Run> runsOf(const QString &text, const QList<PendingReplacement> &pending)
     return runs;
 }
 
+qsizetype commonPrefixLength(QStringView left, QStringView right)
+{
+    const auto ends = std::mismatch(left.begin(), left.end(), right.begin(), right.end());
+    return ends.first - left.begin();
+}
+
+qsizetype commonSuffixLength(QStringView left, QStringView right)
+{
+    const auto ends = std::mismatch(left.rbegin(), left.rend(), right.rbegin(), right.rend());
+    return ends.first - left.rbegin();
+}
+
 // Makes the replacements as one undoable edit that leaves every line break
 // between the matches in place: rebuilding the document's lines costs far
 // more than the replacements themselves, so each run of matches on a line is
@@ -79,9 +92,16 @@ void applyReplacements(Editor *editor, const QString &text, const QList<PendingR
     const QTextCharFormat format = cursor.charFormat();
     cursor.beginEditBlock();
     for (auto run = runs.crbegin(); run != runs.crend(); ++run) {
-        cursor.setPosition(run->start);
-        cursor.setPosition(run->end, QTextCursor::KeepAnchor);
-        cursor.insertText(run->replacement, format);
+        const QStringView removed = QStringView(text).mid(run->start, run->end - run->start);
+        const QStringView inserted = run->replacement;
+        // Text the run begins or ends with either way stays; a run replaced by
+        // itself is still replaced, so that it counts as an edit.
+        const bool unchanged = removed == inserted;
+        const qsizetype kept = unchanged ? 0 : commonPrefixLength(removed, inserted);
+        const qsizetype keptAtEnd = unchanged ? 0 : commonSuffixLength(removed.mid(kept), inserted.mid(kept));
+        cursor.setPosition(run->start + int(kept));
+        cursor.setPosition(run->end - int(keptAtEnd), QTextCursor::KeepAnchor);
+        cursor.insertText(inserted.mid(kept, inserted.size() - kept - keptAtEnd).toString(), format);
     }
     cursor.endEditBlock();
 

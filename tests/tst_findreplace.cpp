@@ -384,6 +384,13 @@ void FindReplaceTest::replaceAll_data()
         << "1 replacements";
     QTest::newRow("replacement grows the text") << "a a a" << options("a", "aaa") << "aaa aaa aaa"
                                                 << "3 replacements";
+    QTest::newRow("replacement repeats the match") << "yy\nyy" << options("(y)(y)", "$2$1$0", false, true)
+                                                   << "yyyy\nyyyy" << "2 replacements";
+    QTest::newRow("replacement shares both ends") << "abc abc\nabc" << options("abc", "aXYc") << "aXYc aXYc\naXYc"
+                                                  << "3 replacements";
+    QTest::newRow("replacement ends like the match") << "a-b a-b" << options("a-b", "b") << "b b" << "2 replacements";
+    QTest::newRow("replacement within a longer match") << "xaax" << options("a+", "a", false, true) << "xax"
+                                                       << "1 replacements";
     QTest::newRow("no match") << "abc" << options("z", "y") << "abc" << "0 replacements";
     QTest::newRow("empty find text does nothing") << "abc" << options("", "y") << "abc" << "";
     QTest::newRow("broken expression does nothing") << "a(b" << options("(", "y", false, true) << "a(b" << "";
@@ -416,6 +423,7 @@ void FindReplaceTest::replacementsUndoInOneStep_data()
                                                      << "// one\n// two\n// three";
     QTest::newRow("Replace All of words") << options("o", "0") << true << "0ne\ntw0\nthree";
     QTest::newRow("Replace of the selected line") << options("one", "1") << false << "1\ntwo\nthree";
+    QTest::newRow("Replace All by the same text") << options("o", "o") << true << "one\ntwo\nthree";
 }
 
 void FindReplaceTest::replacementsUndoInOneStep()
@@ -434,6 +442,7 @@ void FindReplaceTest::replacementsUndoInOneStep()
     else
         ::replaceCurrent(&editor, search);
     QCOMPARE(editor.toPlainText(), replaced);
+    QVERIFY(editor.document()->isUndoAvailable());
     editor.undo();
     QCOMPARE(editor.toPlainText(), text);
     QVERIFY(!editor.document()->isUndoAvailable());
