@@ -1,6 +1,7 @@
 // How much of highlighting is spent outside the script: for generated samples
 // of six languages, the aeTokens() call alone, the conversion of its result
-// into spans, and re-colouring the document; then the cost of one keystroke in
+// into spans, and re-colouring the document (when few blocks change colour,
+// when all do, and through the base class's own whole-document pass); then the cost of one keystroke in
 // a long document, from the key event to the repaint, without re-tokenising.
 
 #include "BenchSupport.h"
@@ -8,6 +9,7 @@
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
+#include "syntax/Themes.h"
 
 #include <QJSEngine>
 #include <QJsonObject>
@@ -219,18 +221,28 @@ void measureSample(const Sample &sample, int runs)
     editor.syntax->debounceTimer->stop();
     editor.syntax->languageId = sample.languageId;
     editor.syntax->retokenize();
-    const double recolour = medianMilliseconds(runs, [&] { editor.syntax->rehighlight(); });
+    // After an edit nearly every block keeps its colours; after opening a
+    // file or changing the theme every block changes. Alternating two themes
+    // gives the latter each time.
+    const double recolourSame = medianMilliseconds(runs, [&] { editor.syntax->recolour(); });
+    const Theme themes[] = {themeTable().at(0), themeTable().at(1)};
+    int turn = 0;
+    const double recolourAll = medianMilliseconds(runs, [&] { editor.syntax->applyTheme(themes[++turn % 2]); });
+    const double baseClassPass = medianMilliseconds(runs, [&] { editor.syntax->rehighlight(); });
 
     out() << qSetFieldWidth(10) << Qt::left << sample.name << qSetFieldWidth(0) << Qt::right
-          << QStringLiteral("%1 KB %2 spans  call %3 ms  convert %4 ms  recolour %5 ms  "
-                            "convert/call %6%  outside/call %7%\n")
+          << QStringLiteral("%1 KB %2 spans  call %3 ms  convert %4 ms  recolour %5 ms (every block changing %6 ms, "
+                            "first colouring, the base class's pass %7 ms)  convert/call %8%  outside/call %9% (every block changing %10%)\n")
                  .arg(sample.text.toUtf8().size() / 1024, 4)
                  .arg(spans.size(), 6)
                  .arg(call, 7, 'f', 1)
                  .arg(convert, 6, 'f', 2)
-                 .arg(recolour, 6, 'f', 2)
+                 .arg(recolourSame, 6, 'f', 2)
+                 .arg(recolourAll, 6, 'f', 2)
+                 .arg(baseClassPass, 6, 'f', 2)
                  .arg(100.0 * convert / call, 4, 'f', 1)
-                 .arg(100.0 * (convert + recolour) / call, 5, 'f', 1);
+                 .arg(100.0 * (convert + recolourSame) / call, 5, 'f', 1)
+                 .arg(100.0 * (convert + recolourAll) / call, 5, 'f', 1);
     out().flush();
 }
 

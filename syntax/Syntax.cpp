@@ -7,6 +7,7 @@
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
@@ -103,6 +104,7 @@ Syntax::~Syntax() = default;
 
 void Syntax::retokenize()
 {
+    debounceTimer->stop();
     spanList.clear();
     const QString text = document()->toPlainText();
     const QJsonObject record = findLanguage(languageId);
@@ -114,7 +116,7 @@ void Syntax::retokenize()
             tokenizeWithScript(text, record);
     }
 
-    rehighlight();
+    recolour();
 }
 
 void Syntax::tokenizeWithScript(const QString &text, const QJsonObject &record)
@@ -184,7 +186,90 @@ void Syntax::applyTheme(const Theme &theme)
             formats.insert(kind, format);
         }
     }
-    rehighlight();
+    recolour();
+}
+
+// QSyntaxHighlighter keeps one format per character of a block and stores
+// each run of equal formats as one range. Setting those ranges on the layouts
+// ourselves spares that, and comparing them first spares every block whose
+// colours stay as they are: after an edit that is nearly all of them.
+void Syntax::recolour()
+{
+    QTextDocument *document = this->document();
+    if (!document)
+        return;
+
+    struct Change
+    {
+        QTextBlock block;
+        QList<QTextLayout::FormatRange> ranges;
+    };
+    QList<Change> changes;
+    QList<QTextBlock> leftToTheBaseClass;
+    bool anyColoured = false;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+        const QList<QTextLayout::FormatRange> current = block.layout()->formats();
+        anyColoured = anyColoured || !current.isEmpty();
+        std::optional<QList<QTextLayout::FormatRange>> ranges = formatRanges(block);
+        if (!ranges)
+            leftToTheBaseClass.append(block);
+        else if (*ranges != current)
+            changes.append({block, std::move(*ranges)});
+    }
+
+    // Attaching to a document that holds text makes the base class queue a
+    // whole-document pass, and until that pass has run it colours no edit.
+    // Only a document without any colour can be in that state; its first
+    // colouring is left to the base class, which runs the pass now.
+    if (!anyColoured && !(changes.isEmpty() && leftToTheBaseClass.isEmpty())) {
+        rehighlight();
+        return;
+    }
+
+    for (const Change &change : std::as_const(changes))
+        change.block.layout()->setFormats(change.ranges);
+    if (!changes.isEmpty()) {
+        const int from = changes.first().block.position();
+        const int to = changes.last().block.position() + changes.last().block.length();
+        document->markContentsDirty(from, to - from);
+    }
+    for (const QTextBlock &block : std::as_const(leftToTheBaseClass))
+        rehighlightBlock(block);
+}
+
+// The ranges highlightBlock() leads the base class to store for the block:
+// the coloured parts of the spans, clipped to the block, with neighbours of
+// equal format joined. None when only the base class can tell: spans out of
+// order, or text being composed by an input method.
+std::optional<QList<QTextLayout::FormatRange>> Syntax::formatRanges(const QTextBlock &block) const
+{
+    if (!block.layout()->preeditAreaText().isEmpty())
+        return std::nullopt;
+
+    QList<QTextLayout::FormatRange> ranges;
+    const int blockStart = block.position();
+    const int blockEnd = blockStart + block.length() - 1;
+    int previousEnd = 0;
+    for (qsizetype i = firstSpanEndingAfter(blockStart); i < spanList.size(); ++i) {
+        const TokenSpan &span = spanList.at(i);
+        if (span.start >= blockEnd)
+            break;
+        const int from = std::max(span.start, blockStart) - blockStart;
+        const int to = std::min(span.end(), blockEnd) - blockStart;
+        if (from < previousEnd)
+            return std::nullopt;
+        if (from >= to)
+            continue;
+        previousEnd = to;
+        const auto format = formats.constFind(span.kind);
+        if (format == formats.cend())
+            continue;
+        if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == from && ranges.last().format == *format)
+            ranges.last().length += to - from;
+        else
+            ranges.append({from, to - from, *format});
+    }
+    return ranges;
 }
 
 void Syntax::highlightBlock(const QString &text)

@@ -7,9 +7,13 @@
 #include <QList>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <optional>
+
 class QJSValue;
+class QTextBlock;
 struct Theme;
 
 // The highlighter of one document: its language, its token spans and the
@@ -28,6 +32,9 @@ public:
     bool isInCommentOrString(int position) const;
     void tokenizeCustom(const QString &text, const QJsonObject &record);
     void applyTheme(const Theme &theme);
+    // Colours every block from the current spans, as highlightBlock() would,
+    // but touches only the blocks whose colours change.
+    void recolour();
 
     const QList<TokenSpan> &spans() const { return spanList; }
 
@@ -43,6 +50,7 @@ protected:
 
 private:
     qsizetype firstSpanEndingAfter(int position) const;
+    std::optional<QList<QTextLayout::FormatRange>> formatRanges(const QTextBlock &block) const;
     void tokenizeWithScript(const QString &text, const QJsonObject &record);
 
     QList<TokenSpan> spanList;

@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QAbstractTextDocumentLayout>
+#include <QTextCursor>
 
 namespace {
 
@@ -96,6 +98,74 @@ void fakeTokens(const QString &function)
     const QJSValue result = scriptEngine()->evaluate(QStringLiteral("globalThis.aeTokens = ") + function);
     if (result.isError())
         qFatal("fake aeTokens does not evaluate: %s", qPrintable(result.toString()));
+}
+
+// Every block's format ranges, exactly as the layouts hold them.
+QList<QList<QTextLayout::FormatRange>> formatRanges(QTextDocument *document)
+{
+    QList<QList<QTextLayout::FormatRange>> blocks;
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+        blocks.append(block.layout()->formats());
+    return blocks;
+}
+
+// The same ranges as text, "start+length:colour" per range and '|' between
+// blocks, so that a failure shows where the two sides part.
+QString describe(const QList<QList<QTextLayout::FormatRange>> &blocks)
+{
+    QStringList parts;
+    for (const QList<QTextLayout::FormatRange> &ranges : blocks) {
+        QStringList described;
+        for (const QTextLayout::FormatRange &range : ranges) {
+            described.append(QStringLiteral("%1+%2:%3").arg(range.start).arg(range.length)
+                                 .arg(range.format.foreground().color().name()));
+        }
+        parts.append(described.join(QLatin1Char(' ')));
+    }
+    return parts.join(QLatin1Char('|'));
+}
+
+// One step of a recolouring scenario, done to an editor: "retokenize",
+// "language ID" (then retokenize), "theme NAME" (applyTheme only), "colour
+// KIND like OTHER" (a stored token colour, then applyTheme), "insert AT TEXT"
+// and "remove AT COUNT" (edits, the spans left stale), "reattach" (the
+// highlighter leaves the document and comes back, as while a file loads).
+void perform(Editor *editor, const QString &step)
+{
+    const QStringList words = step.split(QLatin1Char(' '));
+    const QString &verb = words.first();
+    Syntax *syntax = editor->syntax;
+    if (verb == QLatin1String("retokenize")) {
+        syntax->retokenize();
+    } else if (verb == QLatin1String("language")) {
+        syntax->languageId = words.value(1);
+        syntax->retokenize();
+    } else if (verb == QLatin1String("theme")) {
+        const QString name = words.mid(1).join(QLatin1Char(' '));
+        const auto theme = std::find_if(themeTable().cbegin(), themeTable().cend(),
+                                        [&name](const Theme &theme) { return theme.name == name; });
+        if (theme == themeTable().cend())
+            qFatal("no theme %s", qPrintable(name));
+        syntax->applyTheme(*theme);
+    } else if (verb == QLatin1String("colour")) {
+        const Theme theme = currentTheme();
+        appSettings().setValue(tokenColorKey(theme, words.at(1)), tokenColor(theme, words.at(3)));
+        syntax->applyTheme(currentTheme());
+    } else if (verb == QLatin1String("insert") || verb == QLatin1String("remove")) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(words.at(1).toInt());
+        if (verb == QLatin1String("insert")) {
+            cursor.insertText(words.mid(2).join(QLatin1Char(' ')).replace(QLatin1String("\\n"), QLatin1String("\n")));
+        } else {
+            cursor.setPosition(cursor.position() + words.at(2).toInt(), QTextCursor::KeepAnchor);
+            cursor.removeSelectedText();
+        }
+    } else if (verb == QLatin1String("reattach")) {
+        syntax->setDocument(nullptr);
+        syntax->setDocument(editor->document());
+    } else {
+        qFatal("unknown step %s", qPrintable(step));
+    }
 }
 
 } // namespace
@@ -421,6 +491,106 @@ private Q_SLOTS:
         }
     }
 
+    // Re-colouring sets the ranges on the layouts itself and skips blocks
+    // whose colours stay. Whatever happened before, every block must end up
+    // as the base class's own block-by-block pass would leave it: the
+    // reference editor gets the same steps, each re-colouring followed by
+    // that pass. After an edit both must agree too, which they do only if
+    // the base class goes on colouring edited blocks.
+    void recolouringMatchesBlockByBlockColouring_data()
+    {
+        QTest::addColumn<QString>("tokens"); // a replacement aeTokens, or empty for Prism
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("steps");
+
+        const QString cpp = QStringLiteral("#include <vector>\n/* a comment\n   over two lines */\nint main() {\n"
+                                           "    const char *s = \"text\"; // note\n    return 0x1f + sizeof(s);\n}\n");
+        QTest::newRow("C++ through edits, themes and languages")
+            << QString() << cpp
+            << QStringList{"language cpp", "retokenize", "insert 47 int x; /* open", "retokenize", "theme Nord",
+                           "insert 0 // first line\\n", "theme Nord", "retokenize", "remove 20 30", "theme Classic",
+                           "retokenize", "language python", "language", "language cpp", "theme Dracula", "language c"};
+        QTest::newRow("first colouring after the highlighter came back")
+            << QString() << cpp << QStringList{"reattach", "language cpp", "insert 60 \\n", "insert 0 x", "retokenize"};
+        QTest::newRow("colouring after a theme change before any spans")
+            << QString() << cpp << QStringList{"reattach", "theme Nord", "language cpp", "insert 3 x"};
+        QTest::newRow("neighbouring kinds sharing a colour")
+            << R"(function () { return [[0, 2, "keyword"], [2, 3, "type"], [5, 1, "keyword"], [7, 2, "type"]]; })"
+            << "abcdefghij\nklm" << QStringList{"language fixture", "colour type like keyword", "colour type like string"};
+        QTest::newRow("spans across blocks and past the end")
+            << R"(function () { return [[1, 4, "string"], [5, 6, "comment"], [11, 40, "number"]]; })"
+            << "abc\nde\n\nfghij\nk" << QStringList{"language fixture", "remove 2 8", "theme Nord", "retokenize"};
+        QTest::newRow("empty and negative lengths")
+            << R"(function () { return [[0, 0, "keyword"], [1, -2, "string"], [1, 2, "number"], [3, 0, "string"]]; })"
+            << "abcdef" << QStringList{"language fixture", "theme Nord"};
+        QTest::newRow("spans out of order and overlapping")
+            << R"(function () { return [[6, 3, "string"], [0, 4, "keyword"], [2, 4, "comment"], [12, 2, "number"]]; })"
+            << "abcdefghij\nklmnop" << QStringList{"language fixture", "insert 1 xy", "theme Nord", "retokenize"};
+        QTest::newRow("custom language")
+            << QString() << "task /* a\ntask */ x\n# task"
+            << QStringList{"language custom:blocks", "insert 5 task ", "retokenize", "theme Paper"};
+    }
+
+    void recolouringMatchesBlockByBlockColouring()
+    {
+        QFETCH(QString, tokens);
+        QFETCH(QString, text);
+        QFETCH(QStringList, steps);
+
+        if (!tokens.isEmpty())
+            fakeTokens(tokens);
+        storeDefinition(QStringLiteral(R"({"name":"Blocks","extensions":[],"keywords":["task"],"lineComment":"#",)"
+                                       R"("blockCommentStart":"/*","blockCommentEnd":"*/"})"));
+        Editor subject;
+        Editor reference;
+        for (Editor *editor : {&subject, &reference})
+            editor->setPlainText(text);
+
+        for (const QString &step : std::as_const(steps)) {
+            perform(&subject, step);
+            perform(&reference, step);
+            // Edits are coloured by the base class in both editors alike.
+            if (!step.startsWith(QLatin1String("insert")) && !step.startsWith(QLatin1String("remove"))
+                && step != QLatin1String("reattach")) {
+                reference.syntax->rehighlight();
+            }
+            const QList<QList<QTextLayout::FormatRange>> expected = formatRanges(reference.document());
+            QCOMPARE(describe(formatRanges(subject.document())), describe(expected));
+            QVERIFY2(formatRanges(subject.document()) == expected, qPrintable(step));
+        }
+    }
+
+    // The view hears of a re-colouring only when some block's colours change.
+    void recolouringRepaintsOnlyChanges()
+    {
+        Editor editor;
+        editor.resize(400, 300);
+        editor.setPlainText(QStringLiteral("int a = 1;\n\n// note\nint b = 2;\n"));
+        editor.syntax->languageId = QStringLiteral("cpp");
+        editor.syntax->retokenize();
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+        int updates = 0;
+        QAbstractTextDocumentLayout *layout = editor.document()->documentLayout();
+        connect(layout, &QAbstractTextDocumentLayout::update, this, [&updates] { ++updates; });
+        connect(layout, &QAbstractTextDocumentLayout::updateBlock, this, [&updates] { ++updates; });
+
+        editor.syntax->retokenize();
+        editor.syntax->applyTheme(currentTheme());
+        QCOMPARE(updates, 0);
+
+        const QString before = colouring(editor.document());
+        QTextCursor cursor(editor.document()->findBlockByNumber(1));
+        editor.syntax->debounceTimer->stop();
+        cursor.insertText(QStringLiteral("/*"));
+        updates = 0;
+        editor.syntax->retokenize();
+        QVERIFY(updates > 0);
+        QVERIFY(colouring(editor.document()) != before);
+        QCOMPARE(colouring(editor.document()), QStringLiteral("kkk...o.no|cc|ccccccc|cccccccccc|"));
+    }
+
     void debounce()
     {
         const QString id = storeDefinition(exampleDslDefinition);
@@ -458,8 +628,14 @@ private Q_SLOTS:
         QVERIFY(!timer->isActive());
         QTest::qWait(300);
         QCOMPARE(runs, 1);
+
+        // Re-tokenising makes a pending re-tokenising pointless.
+        editor.insertPlainText(QStringLiteral("task"));
+        QVERIFY(timer->isActive());
         editor.syntax->retokenize();
         QVERIFY(!timer->isActive());
+        QTest::qWait(300);
+        QCOMPARE(runs, 1);
     }
 };
 
