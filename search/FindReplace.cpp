@@ -101,7 +101,8 @@ void applyReplacements(Editor *editor, const QString &text, const QList<PendingR
         const qsizetype keptAtEnd = unchanged ? 0 : commonSuffixLength(removed.mid(kept), inserted.mid(kept));
         cursor.setPosition(run->start + int(kept));
         cursor.setPosition(run->end - int(keptAtEnd), QTextCursor::KeepAnchor);
-        cursor.insertText(inserted.mid(kept, inserted.size() - kept - keptAtEnd).toString(), format);
+        const qsizetype length = inserted.size() - kept - keptAtEnd;
+        cursor.insertText(length == inserted.size() ? run->replacement : inserted.mid(kept, length).toString(), format);
     }
     cursor.endEditBlock();
 
