@@ -44,13 +44,18 @@ struct Run
     QString replacement;
 };
 
-QList<Run> runsOf(const QString &text, const QList<PendingReplacement> &pending)
+// The runs of the matches in the document's raw text, where a line break is a
+// paragraph separator and the text between the matches is kept exactly as it
+// is: the plain text the matches were found in has its non-breaking spaces
+// and line separators turned into ordinary spaces and line breaks.
+QList<Run> runsOf(const QString &rawText, const QList<PendingReplacement> &pending)
 {
     QList<Run> runs;
     for (const PendingReplacement &entry : pending) {
-        const QStringView gap = runs.isEmpty() ? QStringView()
-                                               : QStringView(text).mid(runs.last().end, entry.start - runs.last().end);
-        if (runs.isEmpty() || gap.contains(QLatin1Char('\n')))
+        const QStringView gap = runs.isEmpty()
+                                    ? QStringView()
+                                    : QStringView(rawText).mid(runs.last().end, entry.start - runs.last().end);
+        if (runs.isEmpty() || gap.contains(QChar::ParagraphSeparator))
             runs.append({entry.start, entry.start, QString()});
         else
             runs.last().replacement += gap;
@@ -78,8 +83,9 @@ qsizetype commonSuffixLength(QStringView left, QStringView right)
 // more than the replacements themselves, so each run of matches on a line is
 // replaced by one insertion, from the last run to the first. The editor's
 // cursor ends where match-by-match edits would have left it.
-void applyReplacements(Editor *editor, const QString &text, const QList<PendingReplacement> &pending)
+void applyReplacements(Editor *editor, const QList<PendingReplacement> &pending)
 {
+    const QString text = editor->document()->toRawText();
     const QList<Run> runs = runsOf(text, pending);
 
     const QTextCursor before = editor->textCursor();
@@ -194,7 +200,7 @@ QString replaceAll(Editor *editor, const SearchOptions &options)
     }
 
     if (!pending.isEmpty())
-        applyReplacements(editor, text, pending);
+        applyReplacements(editor, pending);
     return QStringLiteral("%1 replacements").arg(pending.size());
 }
 

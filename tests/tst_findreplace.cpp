@@ -37,6 +37,8 @@ private Q_SLOTS:
     void replaceCurrent();
     void replaceAll_data();
     void replaceAll();
+    void replaceAllKeepsTheTextBetweenMatches_data();
+    void replaceAllKeepsTheTextBetweenMatches();
     void replacementsUndoInOneStep_data();
     void replacementsUndoInOneStep();
     void replaceAllMovesCursorWithTheText_data();
@@ -411,6 +413,36 @@ void FindReplaceTest::replaceAll()
     QCOMPARE(editor.toPlainText(), expectedText);
     QVERIFY(!editor.textCursor().hasSelection());
     QCOMPARE(editor.document()->isModified(), expectedText != text);
+}
+
+// The plain text that Replace All searches shows a non-breaking space as a
+// space and a line separator as a line break; the document must keep them.
+void FindReplaceTest::replaceAllKeepsTheTextBetweenMatches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<QString>("expectedRawText");
+
+    QTest::newRow("non-breaking space between matches")
+        << QStringLiteral("a\u00a0a") << options("a", "b") << QStringLiteral("b\u00a0b");
+    QTest::newRow("line separator between matches")
+        << QStringLiteral("a\u2028a") << options("a", "bc") << QStringLiteral("bc\u2028bc");
+    QTest::newRow("both, over several lines")
+        << QStringLiteral("a\u00a0a\na\u2028xa") << options("a", "") << QStringLiteral("\u00a0\u2029\u2028x");
+}
+
+void FindReplaceTest::replaceAllKeepsTheTextBetweenMatches()
+{
+    QFETCH(QString, text);
+    QFETCH(SearchOptions, search);
+    QFETCH(QString, expectedRawText);
+
+    Editor editor;
+    editor.setPlainText(text);
+    const int blocks = editor.blockCount();
+    ::replaceAll(&editor, search);
+    QCOMPARE(editor.document()->toRawText(), expectedRawText);
+    QCOMPARE(editor.blockCount(), blocks);
 }
 
 void FindReplaceTest::replacementsUndoInOneStep_data()
