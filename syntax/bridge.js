@@ -61,6 +61,39 @@
         return grammar && typeof grammar === 'object' ? grammar : undefined;
     }
 
+    // The script engine keeps a piece cut from a string as a view into that
+    // string, and a regular expression run on a view first copies all of it.
+    // Prism cuts the text it has not matched yet into ever shorter views, runs
+    // its patterns on them and keeps the small pieces it cuts off until the
+    // end, each of which keeps a copy of the rest of the text alive: memory
+    // grows with the square of the text's length, gigabytes for half a
+    // million characters. While Prism runs, every piece it cuts or matches is
+    // made a string of its own at once, so the copies can be collected.
+    function withPiecesOfTheirOwn(work) {
+        var slice = String.prototype.slice;
+        var exec = RegExp.prototype.exec;
+        var copying = /(?:)/;
+        function ownCopy(text) {
+            exec.call(copying, text);
+            return text;
+        }
+        String.prototype.slice = function (start, end) {
+            return ownCopy(slice.call(this, start, end));
+        };
+        RegExp.prototype.exec = function (text) {
+            var match = exec.call(this, text);
+            if (match)
+                match[0] = ownCopy(match[0]);
+            return match;
+        };
+        try {
+            return work();
+        } finally {
+            String.prototype.slice = slice;
+            RegExp.prototype.exec = exec;
+        }
+    }
+
     globalThis.aeTokens = function (id, grammar, source) {
         var spans = [];
         var selected = grammarFor(id, grammar);
@@ -91,7 +124,8 @@
             }
         }
 
-        visit(Prism.tokenize(String(source), selected), undefined);
+        var text = String(source);
+        visit(withPiecesOfTheirOwn(function () { return Prism.tokenize(text, selected); }), undefined);
         return spans;
     };
 }());

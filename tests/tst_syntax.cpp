@@ -383,6 +383,19 @@ private Q_SLOTS:
                                      fixtureGrammar, QStringLiteral("one\ntwo\n"), 3}));
     }
 
+    // aeTokens changes two built-ins while Prism runs; they must be back after it.
+    void builtInsRestoredAfterTokenising()
+    {
+        const QJSValue saved = scriptEngine()->evaluate(QStringLiteral("[String.prototype.slice, RegExp.prototype.exec]"));
+        const QJSValue spans = realTokens.call({QStringLiteral("cpp"), QStringLiteral("cpp"),
+                                                QStringLiteral("int main() { return \"a\".size(); } // end\n")});
+        QVERIFY(spans.property(QStringLiteral("length")).toInt() > 0);
+        QVERIFY(scriptGlobal().property(QStringLiteral("String")).property(QStringLiteral("prototype"))
+                    .property(QStringLiteral("slice")).strictlyEquals(saved.property(0)));
+        QVERIFY(scriptGlobal().property(QStringLiteral("RegExp")).property(QStringLiteral("prototype"))
+                    .property(QStringLiteral("exec")).strictlyEquals(saved.property(1)));
+    }
+
     void functionLookedUpOnEveryCall()
     {
         Editor editor;
