@@ -67,8 +67,14 @@
     // its patterns on them and keeps the small pieces it cuts off until the
     // end, each of which keeps a copy of the rest of the text alive: memory
     // grows with the square of the text's length, gigabytes for half a
-    // million characters. While Prism runs, every piece it cuts or matches is
-    // made a string of its own at once, so the copies can be collected.
+    // million characters of dense code. While Prism runs on a long text, every
+    // piece it cuts or matches from a long string is made a string of its own
+    // at once, so the copies can be collected. Short texts are left alone:
+    // their growth stays within a few hundred megabytes, and the copying makes
+    // Prism take half as long again or more.
+    var copyingFromTextLength = 100000;
+    var copyingFromSourceLength = 2048;
+
     function withPiecesOfTheirOwn(work) {
         var slice = String.prototype.slice;
         var exec = RegExp.prototype.exec;
@@ -78,11 +84,12 @@
             return text;
         }
         String.prototype.slice = function (start, end) {
-            return ownCopy(slice.call(this, start, end));
+            var piece = slice.call(this, start, end);
+            return this.length > copyingFromSourceLength ? ownCopy(piece) : piece;
         };
         RegExp.prototype.exec = function (text) {
             var match = exec.call(this, text);
-            if (match)
+            if (match && text.length > copyingFromSourceLength)
                 match[0] = ownCopy(match[0]);
             return match;
         };
@@ -125,7 +132,10 @@
         }
 
         var text = String(source);
-        visit(withPiecesOfTheirOwn(function () { return Prism.tokenize(text, selected); }), undefined);
+        function tokenize() {
+            return Prism.tokenize(text, selected);
+        }
+        visit(text.length >= copyingFromTextLength ? withPiecesOfTheirOwn(tokenize) : tokenize(), undefined);
         return spans;
     };
 }());

@@ -383,17 +383,35 @@ private Q_SLOTS:
                                      fixtureGrammar, QStringLiteral("one\ntwo\n"), 3}));
     }
 
-    // aeTokens changes two built-ins while Prism runs; they must be back after it.
-    void builtInsRestoredAfterTokenising()
+    // Long texts are tokenised with two built-ins changed while Prism runs:
+    // the spans must be those the short text gives, copy after copy, and the
+    // built-ins must be back afterwards.
+    void longTextsTokeniseAlike()
     {
+        const QString snippet = QStringLiteral("int main() { return \"a b\".size(); } // end\n"
+                                               "/* note */ x = y[2] - 0x1f; s = 'c';\n");
+        const QVariantList shortSpans =
+            realTokens.call({QStringLiteral("cpp"), QStringLiteral("cpp"), snippet}).toVariant().toList();
+        QVERIFY(shortSpans.size() > 10);
+
+        QString text;
+        QVariantList expected;
+        while (text.size() < 110000) {
+            for (const QVariant &span : shortSpans) {
+                QVariantList shifted = span.toList();
+                shifted[0] = shifted.at(0).toInt() + int(text.size());
+                expected.append(QVariant(shifted));
+            }
+            text += snippet;
+        }
+
         const QJSValue saved = scriptEngine()->evaluate(QStringLiteral("[String.prototype.slice, RegExp.prototype.exec]"));
-        const QJSValue spans = realTokens.call({QStringLiteral("cpp"), QStringLiteral("cpp"),
-                                                QStringLiteral("int main() { return \"a\".size(); } // end\n")});
-        QVERIFY(spans.property(QStringLiteral("length")).toInt() > 0);
-        QVERIFY(scriptGlobal().property(QStringLiteral("String")).property(QStringLiteral("prototype"))
-                    .property(QStringLiteral("slice")).strictlyEquals(saved.property(0)));
-        QVERIFY(scriptGlobal().property(QStringLiteral("RegExp")).property(QStringLiteral("prototype"))
-                    .property(QStringLiteral("exec")).strictlyEquals(saved.property(1)));
+        const QVariantList longSpans =
+            realTokens.call({QStringLiteral("cpp"), QStringLiteral("cpp"), text}).toVariant().toList();
+        QCOMPARE(longSpans.size(), expected.size());
+        QCOMPARE(longSpans, expected);
+        QVERIFY(scriptEngine()->evaluate(QStringLiteral("String.prototype.slice")).strictlyEquals(saved.property(0)));
+        QVERIFY(scriptEngine()->evaluate(QStringLiteral("RegExp.prototype.exec")).strictlyEquals(saved.property(1)));
     }
 
     void functionLookedUpOnEveryCall()
