@@ -18,6 +18,12 @@
 #include <functional>
 #include <vector>
 
+inline void useOffscreenPlatform()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 class BenchEnvironment
 {
 public:
@@ -37,11 +43,23 @@ private:
     QTemporaryDir settingsDirectory;
 };
 
-inline void useOffscreenPlatform()
+
+// A headless application with throw-away settings, the built-in catalogue and
+// the script engine with the highlighting script, as the program has them.
+class BenchApplication
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-}
+public:
+    BenchApplication(int &argc, char **argv)
+        : application((useOffscreenPlatform(), argc), argv)
+    {
+        loadBuiltInLanguages();
+        startScriptEngine();
+    }
+
+private:
+    QApplication application;
+    BenchEnvironment environment;
+};
 
 // Milliseconds taken by one call.
 inline double millisecondsOf(const std::function<void()> &work)

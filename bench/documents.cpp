@@ -149,11 +149,7 @@ void benchBracketMatching(const QString &languageId, int documentSize)
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatform();
-    QApplication application(argc, argv);
-    BenchEnvironment environment;
-    loadBuiltInLanguages();
-    startScriptEngine();
+    BenchApplication application(argc, argv);
 
     QTemporaryDir directory;
     benchOpening(directory);

@@ -320,11 +320,7 @@ void measureKeystrokes(const QString &languageId, int keystrokes)
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatform();
-    QApplication application(argc, argv);
-    BenchEnvironment environment;
-    loadBuiltInLanguages();
-    startScriptEngine();
+    BenchApplication application(argc, argv);
 
     out() << "Highlighting: script call against the work around it (target: outside/call at most 10%)\n";
     const QList<Sample> samples = {

@@ -196,11 +196,7 @@ void timeReplaceAll()
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatform();
-    QApplication application(argc, argv);
-    BenchEnvironment environment;
-    loadBuiltInLanguages();
-    startScriptEngine();
+    BenchApplication application(argc, argv);
 
     timeOutlineScans();
     timeFoldAll();

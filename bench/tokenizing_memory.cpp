@@ -97,13 +97,9 @@ void measureInChild(const QString &mode, const QString &textKind, int length)
 
 int main(int argc, char *argv[])
 {
-    useOffscreenPlatform();
-    QApplication application(argc, argv);
-    BenchEnvironment environment;
-    loadBuiltInLanguages();
-    startScriptEngine();
+    BenchApplication application(argc, argv);
 
-    const QStringList arguments = application.arguments();
+    const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4) {
         measureHere(arguments.at(1), arguments.at(2), arguments.at(3).toInt());
         return 0;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -22,6 +23,25 @@ public:
 
 private:
     QTemporaryDir *settingsDirectory;
+};
+
+// Closes any modal widget that shows up while it lives, and tells whether one did.
+class ModalCloser
+{
+public:
+    ModalCloser()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                appeared = true;
+                modal->close();
+            }
+        });
+        timer.start(10);
+    }
+
+    QTimer timer;
+    bool appeared = false;
 };
 
 // Calls the handler with the next modal widget that shows up. Used to answer

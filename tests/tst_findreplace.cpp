@@ -124,25 +124,6 @@ struct FindDialog
     QDialogButtonBox *buttonBox = nullptr;
 };
 
-// Closes any modal widget that shows up while it lives, and tells whether one did.
-class ModalCloser
-{
-public:
-    ModalCloser()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                appeared = true;
-                modal->close();
-            }
-        });
-        timer.start(10);
-    }
-
-    QTimer timer;
-    bool appeared = false;
-};
-
 } // namespace
 
 void FindReplaceTest::searchExpressionOptions()

@@ -50,25 +50,6 @@ QString describe(const QList<SymbolEntry> &symbols, const QString &text)
     return parts.join(QLatin1String(", "));
 }
 
-// Closes any modal widget that shows up while it lives, and tells whether one did.
-class ModalCloser
-{
-public:
-    ModalCloser()
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                appeared = true;
-                modal->close();
-            }
-        });
-        timer.start(10);
-    }
-
-    QTimer timer;
-    bool appeared = false;
-};
-
 QList<int> hiddenLines(Editor *editor)
 {
     QList<int> lines;
