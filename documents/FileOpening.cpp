@@ -68,7 +68,6 @@ void Window::openFile(const QString &requestedPath)
 
     editor->syntax->languageId = detectLanguage(path, decoded.text);
     editor->syntax->retokenize();
-    editor->syntax->debounceTimer->stop();
     editor->document()->setModified(false);
 
     editor->updateExtraSelections();
