@@ -64,7 +64,7 @@ bool secondLineVisible(Editor *editor)
 class CheckRun
 {
 public:
-    explicit CheckRun(std::FILE *report) : report(report) {}
+    explicit CheckRun(std::FILE *stream) : report(stream) {}
 
     bool check(bool passed, const char *label)
     {

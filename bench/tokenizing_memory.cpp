@@ -106,8 +106,8 @@ int main(int argc, char *argv[])
     }
 
     out() << "Peak memory of tokenising generated C++ (each line a fresh process)\n";
-    for (const QString mode : {QStringLiteral("call"), QStringLiteral("retokenize"), QStringLiteral("editor")}) {
-        for (const QString textKind : {QStringLiteral("ring"), QStringLiteral("dense")}) {
+    for (const QString &mode : {QStringLiteral("call"), QStringLiteral("retokenize"), QStringLiteral("editor")}) {
+        for (const QString &textKind : {QStringLiteral("ring"), QStringLiteral("dense")}) {
             for (const int length : {100000, 250000, 499999})
                 measureInChild(mode, textKind, length);
         }

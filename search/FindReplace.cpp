@@ -225,8 +225,8 @@ void Window::showFindDialog(bool replace)
     form->addRow(caseSensitiveBox);
     auto *regularExpressionBox = new QCheckBox(QStringLiteral("Regular expression"), &dialog);
     form->addRow(regularExpressionBox);
-    auto *statusLabel = new QLabel(&dialog);
-    form->addRow(statusLabel);
+    auto *resultLabel = new QLabel(&dialog);
+    form->addRow(resultLabel);
 
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
     form->addRow(buttons);
@@ -241,7 +241,7 @@ void Window::showFindDialog(bool replace)
         connect(button, &QPushButton::clicked, &dialog, [=] {
             const QString status = operation(options());
             if (!status.isEmpty())
-                statusLabel->setText(status);
+                resultLabel->setText(status);
         });
     };
     addAction(QStringLiteral("Next"), [editor](const SearchOptions &o) { return findMatch(editor, o, false); });

@@ -2,9 +2,9 @@
 
 #include "search/FindReplace.h"
 
-ReplacementExpander::ReplacementExpander(const QString &replacementText, bool regularExpression)
-    : replacementText(replacementText)
-    , regularExpression(regularExpression)
+ReplacementExpander::ReplacementExpander(const QString &text, bool isRegularExpression)
+    : replacementText(text)
+    , regularExpression(isRegularExpression)
 {
 }
 

@@ -13,7 +13,7 @@
 class ReplacementExpander
 {
 public:
-    ReplacementExpander(const QString &replacementText, bool regularExpression);
+    ReplacementExpander(const QString &text, bool isRegularExpression);
 
     QString expand(const QRegularExpressionMatch &match);
 

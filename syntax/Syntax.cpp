@@ -161,9 +161,9 @@ void Syntax::tokenizeCustom(const QString &text, const QJsonObject &record)
 
 qsizetype Syntax::firstSpanEndingAfter(int position) const
 {
-    const auto span = std::partition_point(spanList.cbegin(), spanList.cend(),
-                                           [position](const TokenSpan &span) { return span.end() <= position; });
-    return span - spanList.cbegin();
+    const auto first = std::partition_point(spanList.cbegin(), spanList.cend(),
+                                            [position](const TokenSpan &span) { return span.end() <= position; });
+    return first - spanList.cbegin();
 }
 
 bool Syntax::isInCommentOrString(int position) const

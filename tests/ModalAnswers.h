@@ -27,9 +27,9 @@ class ModalAnswers
 public:
     using Answer = std::function<void(Dialog *)>;
 
-    explicit ModalAnswers(QList<Answer> answers, Answer record = {})
+    explicit ModalAnswers(QList<Answer> answers, Answer recorder = {})
         : pending(std::move(answers))
-        , record(std::move(record))
+        , record(std::move(recorder))
     {
         QObject::connect(&timer, &QTimer::timeout, [this] { poll(); });
         timer.start(10);

@@ -46,8 +46,8 @@ namespace {
 class PopupAnswer
 {
 public:
-    explicit PopupAnswer(std::function<void(QMenu *)> handler)
-        : handler(std::move(handler))
+    explicit PopupAnswer(std::function<void(QMenu *)> answer)
+        : handler(std::move(answer))
     {
         QObject::connect(&timer, &QTimer::timeout, [this] {
             QWidget *widget = QApplication::activePopupWidget();

@@ -111,7 +111,7 @@ void MenusTest::menuBarMatchesTheCommandTable()
     for (const QString &theme : themes)
         expected.append("S&yntax > Color Theme | " + theme + " |  | " + (theme == "Classic" ? "[x]" : "[ ]"));
     expected += {"S&yntax | Customize Colors |  >", "S&yntax > Customize Colors | Syntax Token Colors |  >"};
-    for (const QString &kind : {"Comment", "String", "Keyword", "Number", "Markup", "Function", "Type", "Operator", "Variable"})
+    for (const char *kind : {"Comment", "String", "Keyword", "Number", "Markup", "Function", "Type", "Operator", "Variable"})
         expected.append("S&yntax > Customize Colors > Syntax Token Colors | " + QString(kind) + "… | ");
     expected += {
         "S&yntax > Customize Colors | Reset Custom Syntax Colors | ",

@@ -143,7 +143,7 @@ void perform(Editor *editor, const QString &step)
     } else if (verb == QLatin1String("theme")) {
         const QString name = words.mid(1).join(QLatin1Char(' '));
         const auto theme = std::find_if(themeTable().cbegin(), themeTable().cend(),
-                                        [&name](const Theme &theme) { return theme.name == name; });
+                                        [&name](const Theme &candidate) { return candidate.name == name; });
         if (theme == themeTable().cend())
             qFatal("no theme %s", qPrintable(name));
         syntax->applyTheme(*theme);
