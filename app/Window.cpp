@@ -168,7 +168,7 @@ QList<Window *> Window::allWindows()
 {
     QList<Window *> windows;
     for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (auto *window = dynamic_cast<Window *>(widget))
+        if (auto *window = qobject_cast<Window *>(widget))
             windows.append(window);
     }
     return windows;

@@ -14,6 +14,8 @@ class QToolButton;
 // Its operations are implemented next to the subsystem they belong to.
 class Window : public QMainWindow
 {
+    Q_OBJECT
+
 public:
     Window();
     ~Window() override;

@@ -10,6 +10,8 @@ class Syntax;
 // state that opening and saving need, and the document's highlighter.
 class Editor : public QPlainTextEdit
 {
+    Q_OBJECT
+
 public:
     class Gutter;
 
@@ -48,6 +50,8 @@ private:
 // The strip left of the text that shows line numbers.
 class Editor::Gutter : public QWidget
 {
+    Q_OBJECT
+
 public:
     explicit Gutter(Editor *editor);
     ~Gutter() override;

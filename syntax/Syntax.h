@@ -21,6 +21,8 @@ struct Theme;
 // 140 ms after the last change.
 class Syntax : public QSyntaxHighlighter
 {
+    Q_OBJECT
+
 public:
     static constexpr int debounceMilliseconds = 140;
     static constexpr int maximumTextLength = 500000;

@@ -106,7 +106,7 @@ private:
     void record(QMessageBox *box)
     {
         SeenBox entry{box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->parentWidget()};
-        if (auto *window = dynamic_cast<Window *>(box->parentWidget()))
+        if (auto *window = qobject_cast<Window *>(box->parentWidget()))
             entry.currentTab = window->tabs->currentIndex();
         seen.append(entry);
     }

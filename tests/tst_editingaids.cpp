@@ -18,6 +18,8 @@
 // Gives the test the key handler itself, past the focus handling of QWidget::event.
 class KeyedEditor : public Editor
 {
+    Q_OBJECT
+
 public:
     using Editor::keyPressEvent;
 };
