@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "DialogAnswers.h"
 #include "app/Window.h"
 #include "editor/Completion.h"
 #include "editor/Editor.h"
@@ -8,12 +9,7 @@
 #include "syntax/Syntax.h"
 
 #include <QMenu>
-#include <QScopeGuard>
 #include <QTextBlock>
-#include <QTimer>
-
-#include <functional>
-#include <memory>
 
 class CompletionTest : public QObject
 {
@@ -40,40 +36,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-// Calls the handler with the next popup menu (or modal widget) that shows up
-// while it lives; QMenu::exec() opens a popup, which is not a modal widget.
-class PopupAnswer
-{
-public:
-    explicit PopupAnswer(std::function<void(QMenu *)> answer)
-        : handler(std::move(answer))
-    {
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            QWidget *widget = QApplication::activePopupWidget();
-            if (!widget)
-                widget = QApplication::activeModalWidget();
-            if (!widget || !widget->isVisible())
-                return;
-            timer.stop();
-            ++shown;
-            const auto closeWhenLeftOpen = qScopeGuard([widget] {
-                if (widget->isVisible())
-                    widget->close();
-            });
-            auto *menu = qobject_cast<QMenu *>(widget);
-            if (menu)
-                this->handler(menu);
-        });
-        timer.start(10);
-    }
-
-    int shown = 0;
-
-private:
-    std::function<void(QMenu *)> handler;
-    QTimer timer;
-};
 
 QStringList entriesOf(QMenu *menu)
 {
@@ -219,7 +181,8 @@ void CompletionTest::menuOffersSortedEntries()
     QString active;
     QPoint corner;
     QWidget *parent = nullptr;
-    PopupAnswer answer([&](QMenu *menu) {
+    DialogAnswers answers;
+    answers.answer<QMenu>([&](QMenu *menu) {
         entries = entriesOf(menu);
         active = menu->activeAction() ? menu->activeAction()->text() : QString();
         corner = menu->pos();
@@ -227,7 +190,7 @@ void CompletionTest::menuOffersSortedEntries()
     });
     completeWord(&editor);
 
-    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answers.shown(), 1);
     QCOMPARE(entries, (QStringList{QStringLiteral("retail"), QStringLiteral("Return")}));
     QCOMPARE(active, QStringLiteral("retail"));
     QCOMPARE(corner, expectedCorner);
@@ -244,10 +207,11 @@ void CompletionTest::menuShowsAtMostThirtyEntries()
     setTextWithCursor(&editor, words.join(QLatin1Char(' ')) + QStringLiteral("\nw|"));
 
     QStringList entries;
-    PopupAnswer answer([&](QMenu *menu) { entries = entriesOf(menu); });
+    DialogAnswers answers;
+    answers.answer<QMenu>([&](QMenu *menu) { entries = entriesOf(menu); });
     completeWord(&editor);
 
-    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answers.shown(), 1);
     QCOMPARE(entries, words.first(completionMenuLimit));
 }
 
@@ -273,13 +237,14 @@ void CompletionTest::pickingReplacesThePrefix()
     setTextWithCursor(&editor, before);
     const QString original = editor.toPlainText();
 
-    PopupAnswer answer([entry](QMenu *menu) {
+    DialogAnswers answers;
+    answers.answer<QMenu>([entry](QMenu *menu) {
         menu->setActiveAction(menu->actions().value(entry));
         QTest::keyClick(menu, Qt::Key_Return);
     });
     completeWord(&editor);
 
-    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answers.shown(), 1);
     QCOMPARE(textWithCursor(&editor), after);
     editor.undo();
     QCOMPARE(editor.toPlainText(), original);
@@ -290,10 +255,11 @@ void CompletionTest::dismissingChangesNothing()
     Editor editor;
     setTextWithCursor(&editor, QStringLiteral("retail\nre|"));
 
-    PopupAnswer answer([](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Escape); });
+    DialogAnswers answers;
+    answers.answer<QMenu>([](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Escape); });
     completeWord(&editor);
 
-    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answers.shown(), 1);
     QCOMPARE(textWithCursor(&editor), QStringLiteral("retail\nre|"));
     QVERIFY(!editor.document()->isUndoAvailable());
 }
@@ -326,9 +292,9 @@ void CompletionTest::nothingToOffer()
         editor.moveCursor(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
     const QTextCursor cursor = editor.textCursor();
 
-    PopupAnswer answer([](QMenu *) {});
+    DialogAnswers nothingShown;
     completeWord(&editor);
-    QCOMPARE(answer.shown, 0);
+    QCOMPARE(nothingShown.shown(), 0);
     QCOMPARE(editor.toPlainText(), QString(text).remove(QLatin1Char('|')));
     QCOMPARE(editor.textCursor(), cursor);
 }
@@ -340,10 +306,11 @@ void CompletionTest::windowCompletesInCurrentEditor()
     Editor *editor = window.newTab();
     setTextWithCursor(editor, QStringLiteral("second\nse|"));
 
-    PopupAnswer answer([](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Return); });
+    DialogAnswers answers;
+    answers.answer<QMenu>([](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Return); });
     window.completeWord();
 
-    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answers.shown(), 1);
     QCOMPARE(editor->toPlainText(), QStringLiteral("second\nsecond"));
     QCOMPARE(window.editors().first()->toPlainText(), QStringLiteral("first"));
 }

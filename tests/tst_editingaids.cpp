@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "ModalAnswers.h"
+#include "DialogAnswers.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "editor/EditingAids.h"
@@ -426,25 +426,20 @@ void EditingAidsTest::activeRowColorCommands()
 
     QColor offered;
     {
-        ModalAnswers<QColorDialog> cancel({[&](QColorDialog *dialog) {
-            offered = dialog->currentColor();
-            dialog->reject();
-        }});
+        DialogAnswers cancel;
+        cancel.chooseColor(QColor());
         window.chooseActiveRowColor();
-        QCOMPARE(cancel.shown, 1);
+        QCOMPARE(cancel.colorDialogs().size(), 1);
+        offered = cancel.colorDialogs()[0].initial;
     }
     QCOMPARE(offered, theme.activeRow);
     QVERIFY(!appSettings().contains(key));
 
-    QString title;
-    ModalAnswers<QColorDialog> choose({[&](QColorDialog *dialog) {
-        title = dialog->windowTitle();
-        dialog->setCurrentColor(chosen);
-        dialog->accept();
-    }});
+    DialogAnswers choose;
+    choose.chooseColor(chosen);
     window.chooseActiveRowColor();
 
-    QCOMPARE(title, QStringLiteral("Active Row Color"));
+    QCOMPARE(choose.colorDialogs().value(0).title, QStringLiteral("Active Row Color"));
     QCOMPARE(appSettings().value(key).value<QColor>(), chosen);
     for (Editor *editor : window.editors())
         QCOMPARE(editor->extraSelections().value(0).format.background().color(), chosen);
@@ -481,7 +476,8 @@ void EditingAidsTest::chooseEditorFont()
 
     QFont offered;
     QFont picked;
-    ModalAnswers<QFontDialog> answer({[&](QFontDialog *dialog) {
+    DialogAnswers answers;
+    answers.answer<QFontDialog>([&](QFontDialog *dialog) {
         offered = dialog->currentFont();
         if (!accept) {
             dialog->reject();
@@ -490,10 +486,10 @@ void EditingAidsTest::chooseEditorFont()
         dialog->setCurrentFont(chosen);
         picked = dialog->currentFont();
         dialog->accept();
-    }});
+    });
     window.chooseEditorFont();
 
-    QCOMPARE(answer.shown, 1);
+    QCOMPARE(answers.shown(), 1);
     QCOMPARE(QFontInfo(offered).family(), QFontInfo(before).family());
     QCOMPARE(offered.pointSize(), before.pointSize());
     if (accept) {

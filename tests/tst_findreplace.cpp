@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "DialogAnswers.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
@@ -13,8 +14,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScopeGuard>
-#include <QTimer>
 
 Q_DECLARE_METATYPE(SearchOptions)
 
@@ -555,8 +554,8 @@ void FindReplaceTest::findDialogFields()
 
     bool seen = false;
     QPointer<QDialog> shown;
-    onNextModal([&](QWidget *widget) {
-        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
+    DialogAnswers answers;
+    answers.answer<QDialog>([&](QDialog *widget) {
         const FindDialog dialog(widget);
         QVERIFY(dialog.dialog);
         seen = true;
@@ -596,8 +595,8 @@ void FindReplaceTest::replaceDialogRunsEachOperation()
     editor->setPlainText(QStringLiteral("cat dog\ncat bird"));
 
     QStringList statuses;
-    onNextModal([&](QWidget *widget) {
-        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
+    DialogAnswers answers;
+    answers.answer<QDialog>([&](QDialog *widget) {
         const FindDialog dialog(widget);
         QVERIFY(dialog.dialog && dialog.replaceField);
         const auto press = [&](const QString &button) {
@@ -631,14 +630,14 @@ void FindReplaceTest::replaceOnPreviewOpensNoDialog()
     QVERIFY(foldBlocks(editor, true) > 0);
 
     {
-        ModalCloser closer;
+        DialogAnswers noDialog;
         window.showFindDialog(true);
-        QVERIFY(!closer.appeared);
+        QCOMPARE(noDialog.shown(), 0);
     }
 
     bool found = false;
-    onNextModal([&](QWidget *widget) {
-        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
+    DialogAnswers answers;
+    answers.answer<QDialog>([&](QDialog *widget) {
         const FindDialog dialog(widget);
         QVERIFY(dialog.findField && dialog.status);
         dialog.findField->setText(QStringLiteral("b"));

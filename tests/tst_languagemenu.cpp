@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "DialogAnswers.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
@@ -16,7 +17,6 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QTimer>
 
 namespace {
 
@@ -78,15 +78,6 @@ QAction *languageEntry(const Window &window, const QString &name)
     return nullptr;
 }
 
-QAction *command(const Window &window, const QString &text)
-{
-    for (QAction *action : window.findChildren<QAction *>()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 // Fills the window's first tab the first time, a new tab after that.
 Editor *setUpTab(Window &window, const QString &path, const QString &text, const QString &languageId)
 {
@@ -109,63 +100,6 @@ QString languageOf(const Editor *editor)
 QVariant storedCustomLanguages()
 {
     return appSettings().value(QLatin1String(customLanguagesKey));
-}
-
-// Records, and dismisses, every modal widget that opens while it runs.
-class ModalWatcher
-{
-public:
-    ModalWatcher()
-    {
-        timer.setInterval(10);
-        QObject::connect(&timer, &QTimer::timeout, [this] {
-            if (QWidget *modal = QApplication::activeModalWidget()) {
-                seen.append(modal->windowTitle());
-                modal->close();
-            }
-        });
-    }
-    void start() { timer.start(); }
-    QStringList seen;
-
-private:
-    QTimer timer;
-};
-
-// Answers the next message box with the button and records its title and text.
-void answerNextBox(QMessageBox::StandardButton button, QString *title, QString *text)
-{
-    onNextModal([=](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        if (!box) {
-            qWarning("answerNextBox: the modal widget is not a message box");
-            widget->close();
-            return;
-        }
-        *title = box->windowTitle();
-        *text = box->text();
-        box->button(button)->click();
-    });
-}
-
-// Picks the path in the next file dialog, then runs the follow-up (which
-// prepares the answer to whatever comes next) and finally the after-choice step.
-void chooseFile(const QString &path, const std::function<void()> &followUp = {},
-                const std::function<void()> &afterChoice = {})
-{
-    onNextModal([=](QWidget *widget) {
-        auto *dialog = qobject_cast<QFileDialog *>(widget);
-        if (!dialog) {
-            qWarning("chooseFile: the modal widget is not a file dialog");
-            widget->close();
-            return;
-        }
-        chooseInFileDialog(dialog, path);
-        if (afterChoice)
-            afterChoice();
-        if (followUp)
-            followUp();
-    });
 }
 
 } // namespace
@@ -339,7 +273,7 @@ void LanguageMenuTest::detectAutomatically()
 
     Window window;
     Editor *editor = setUpTab(window, path, text, "ruby");
-    QAction *detect = command(window, "Detect Automatically");
+    QAction *detect = findAction(&window, "Detect Automatically");
     QVERIFY(detect);
     detect->trigger();
     QCOMPARE(languageOf(editor), id);
@@ -355,8 +289,9 @@ void LanguageMenuTest::importReachesEveryWindow()
     Editor *keeps = setUpTab(second, "a.kept", "x", keptId);
     Editor *untouched = setUpTab(second, "b.rs", "fn f() {}", "rust");
 
-    chooseFile(exampleDefinition);
-    command(first, QStringLiteral("Import JSON Definition…"))->trigger();
+    DialogAnswers answers;
+    answers.chooseFiles({exampleDefinition});
+    findAction(&first, QStringLiteral("Import JSON Definition…"))->trigger();
 
     QCOMPARE(languageOf(importing), QStringLiteral("custom:example dsl"));
     QVERIFY2(first.statusLabel->text().contains("Example DSL"), qPrintable(first.statusLabel->text()));
@@ -408,16 +343,15 @@ void LanguageMenuTest::importOutcome()
     Editor *editor = setUpTab(window, "main.cpp", "int x;", "cpp");
     const QStringList menuBefore = entries(window, "P");
 
-    QString title;
-    QString shown;
-    chooseFile(path, [&] {
-        if (!message.isEmpty())
-            answerNextBox(QMessageBox::Ok, &title, &shown);
-    });
+    DialogAnswers answers;
+    answers.chooseFiles({path});
+    if (!message.isEmpty())
+        answers.press(QMessageBox::Ok);
     window.importLanguageDefinition();
 
-    QCOMPARE(shown, message);
-    QCOMPARE(title, message.isEmpty() ? QString() : QStringLiteral("Tarnwick"));
+    const SeenMessageBox box = answers.messageBoxes().value(0);
+    QCOMPARE(box.text, message);
+    QCOMPARE(box.title, message.isEmpty() ? QString() : QStringLiteral("Tarnwick"));
     if (message.isEmpty()) {
         QCOMPARE(languageOf(editor), QStringLiteral("custom:padded"));
         QVERIFY(entries(window, "P").contains("Padded"));
@@ -436,13 +370,18 @@ void LanguageMenuTest::importUnreadableFile()
     Editor *editor = setUpTab(window, "main.cpp", "int x;", "cpp");
 
     // The file disappears between the choice in the dialog and the read.
-    QString title;
-    QString text;
-    chooseFile(path, [&] { answerNextBox(QMessageBox::Ok, &title, &text); }, [path] { QFile::remove(path); });
+    DialogAnswers answers;
+    answers
+        .answer<QFileDialog>([&path](QFileDialog *dialog) {
+            chooseFiles(dialog, {path});
+            QFile::remove(path);
+        })
+        .press(QMessageBox::Ok);
     window.importLanguageDefinition();
 
-    QCOMPARE(title, QStringLiteral("Tarnwick"));
-    QCOMPARE(text, QStringLiteral("Could not read the language definition."));
+    const SeenMessageBox box = answers.messageBoxes().value(0);
+    QCOMPARE(box.title, QStringLiteral("Tarnwick"));
+    QCOMPARE(box.text, QStringLiteral("Could not read the language definition."));
     QCOMPARE(languageOf(editor), QStringLiteral("cpp"));
     QVERIFY(!appSettings().contains(QLatin1String(customLanguagesKey)));
 }
@@ -451,15 +390,12 @@ void LanguageMenuTest::importCancelled()
 {
     Window window;
     Editor *editor = setUpTab(window, "main.cpp", "int x;", "cpp");
-    ModalWatcher watcher;
-    onNextModal([&watcher](QWidget *widget) {
-        static_cast<QDialog *>(widget)->reject();
-        watcher.start();
-    });
+    DialogAnswers answers;
+    answers.chooseFiles({});
     window.importLanguageDefinition();
     QCoreApplication::processEvents();
 
-    QVERIFY2(watcher.seen.isEmpty(), qPrintable(watcher.seen.join(", ")));
+    QCOMPARE(answers.shown(), 1);
     QCOMPARE(languageOf(editor), QStringLiteral("cpp"));
     QVERIFY(!appSettings().contains(QLatin1String(customLanguagesKey)));
 }
@@ -479,12 +415,11 @@ void LanguageMenuTest::removeWithoutCustomLanguages()
         appSettings().setValue(QLatin1String(customLanguagesKey), stored);
 
     Window window;
-    ModalWatcher watcher;
-    watcher.start();
-    command(window, "Remove All Custom Languages")->trigger();
+    DialogAnswers noDialog;
+    findAction(&window, "Remove All Custom Languages")->trigger();
     QCoreApplication::processEvents();
 
-    QVERIFY2(watcher.seen.isEmpty(), qPrintable(watcher.seen.join(", ")));
+    QCOMPARE(noDialog.shown(), 0);
     QCOMPARE(storedCustomLanguages(), stored);
 }
 
@@ -495,13 +430,13 @@ void LanguageMenuTest::removeAnsweredNo()
     Window window;
     Editor *editor = setUpTab(window, "x.py", "print(1)\n", snake);
 
-    QString title;
-    QString text;
-    answerNextBox(QMessageBox::No, &title, &text);
+    DialogAnswers answers;
+    answers.press(QMessageBox::No);
     window.removeCustomLanguages();
 
-    QCOMPARE(title, QStringLiteral("Remove Custom Languages"));
-    QCOMPARE(text, QStringLiteral("Remove all imported language definitions?"));
+    const SeenMessageBox box = answers.messageBoxes().value(0);
+    QCOMPARE(box.title, QStringLiteral("Remove Custom Languages"));
+    QCOMPARE(box.text, QStringLiteral("Remove all imported language definitions?"));
     QCOMPARE(storedCustomLanguages(), before);
     QCOMPARE(languageOf(editor), snake);
     QVERIFY(entries(window, "S").contains("Snake"));
@@ -522,8 +457,9 @@ void LanguageMenuTest::removeAnsweredYes()
     second.tabs->setCurrentWidget(untitled);
     first.tabs->setCurrentWidget(python);
 
-    answerNextMessageBox(QMessageBox::Yes);
-    command(second, "Remove All Custom Languages")->trigger();
+    DialogAnswers answers;
+    answers.press(QMessageBox::Yes);
+    findAction(&second, "Remove All Custom Languages")->trigger();
 
     QVERIFY(!appSettings().contains(QLatin1String(customLanguagesKey)));
     QCOMPARE(languageOf(python), QStringLiteral("python"));

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "DialogAnswers.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
@@ -141,21 +142,12 @@ void MenusTest::fileMenuOrder()
     QCOMPARE(texts, (QStringList{"New Tab", "New Window", "Open…", "Open Recent", "Save", "Save As…", "Close Tab", "Quit"}));
 }
 
-static QAction *findEntry(Window &window, const QString &text)
-{
-    for (QAction *action : window.findChildren<QAction *>()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 void MenusTest::toggleStaysInItsWindow()
 {
     Window first;
     Window second;
-    QAction *firstWrap = findEntry(first, QStringLiteral("Word Wrap"));
-    QAction *secondWrap = findEntry(second, QStringLiteral("Word Wrap"));
+    QAction *firstWrap = findAction(&first, QStringLiteral("Word Wrap"));
+    QAction *secondWrap = findAction(&second, QStringLiteral("Word Wrap"));
     QVERIFY(firstWrap && secondWrap);
 
     firstWrap->trigger();
@@ -166,7 +158,7 @@ void MenusTest::toggleStaysInItsWindow()
     QCOMPARE(second.currentEditor()->lineWrapMode(), QPlainTextEdit::NoWrap);
 
     Window third;
-    QVERIFY(findEntry(third, QStringLiteral("Word Wrap"))->isChecked());
+    QVERIFY(findAction(&third, QStringLiteral("Word Wrap"))->isChecked());
     QCOMPARE(third.currentEditor()->lineWrapMode(), QPlainTextEdit::WidgetWidth);
 }
 
@@ -212,9 +204,8 @@ void MenusTest::aboutBoxShowsVersionCreditsAndLink()
     QString text;
     bool opensExternally = false;
     bool hasIcon = false;
-    onNextModal([&](QWidget *widget) {
-        auto *box = qobject_cast<QMessageBox *>(widget);
-        QVERIFY(box);
+    DialogAnswers answers;
+    answers.answer<QMessageBox>([&](QMessageBox *box) {
         text = box->text();
         hasIcon = !box->iconPixmap().isNull();
         for (QLabel *label : box->findChildren<QLabel *>()) {

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "ModalAnswers.h"
+#include "DialogAnswers.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "documents/RecentFiles.h"
@@ -116,7 +116,7 @@ void OpeningTest::opensAndSavesBack()
     QFETCH(QByteArray, saved);
 
     const QString path = writeFile(pathOf(fileName), bytes);
-    MessageBoxes noQuestions;
+    DialogAnswers noQuestions;
     window->openFile(path);
 
     QCOMPARE(window->tabs->count(), 1);
@@ -136,7 +136,7 @@ void OpeningTest::opensAndSavesBack()
     QVERIFY(window->saveEditor(editor, false));
     QCOMPARE(readFile(path), saved);
     QCOMPARE(editor->diskBytes, saved);
-    QCOMPARE(noQuestions.texts(), QStringList());
+    QCOMPARE(noQuestions.messageTexts(), QStringList());
 }
 
 void OpeningTest::refusesBytesThatAreNotUtf8Text_data()
@@ -166,15 +166,17 @@ void OpeningTest::refusesBytesThatAreNotUtf8Text()
     appSettings().setValue(QStringLiteral("recentFiles"), recent);
     const QString path = writeFile(pathOf(QStringLiteral("bad.txt")), bytes);
 
-    MessageBoxes boxes({QMessageBox::Ok});
+    DialogAnswers answers;
+    answers.press(QMessageBox::Ok);
     window->openFile(path);
 
-    QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].title, QStringLiteral("Tarnwick"));
-    QCOMPARE(boxes.seen[0].text, QStringLiteral("Not a valid UTF-8 text file: ") + path);
-    QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
-    QCOMPARE(boxes.seen[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
-    QCOMPARE(boxes.seen[0].parent, window);
+    const QList<SeenMessageBox> &boxes = answers.messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("Tarnwick"));
+    QCOMPARE(boxes[0].text, QStringLiteral("Not a valid UTF-8 text file: ") + path);
+    QCOMPARE(boxes[0].icon, QMessageBox::Warning);
+    QCOMPARE(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+    QCOMPARE(boxes[0].parent, window);
 
     QCOMPARE(window->tabs->count(), 1);
     QVERIFY(window->reuseFirstTab);
@@ -201,10 +203,10 @@ void OpeningTest::acceptsEveryWellFormedSequence()
     QFETCH(QString, text);
 
     const QString path = writeFile(pathOf(QStringLiteral("good.txt")), bytes);
-    MessageBoxes noQuestions;
+    DialogAnswers noQuestions;
     window->openFile(path);
 
-    QCOMPARE(noQuestions.texts(), QStringList());
+    QCOMPARE(noQuestions.messageTexts(), QStringList());
     QCOMPARE(window->currentEditor()->filePath, path);
     QCOMPARE(window->currentEditor()->toPlainText(), text);
 }
@@ -235,12 +237,13 @@ void OpeningTest::refusesPathsThatAreNotRegularFiles()
         QVERIFY(QFile::link(directory->path(), path));
     }
 
-    MessageBoxes boxes({QMessageBox::Ok});
+    DialogAnswers answers;
+    answers.press(QMessageBox::Ok);
     window->openFile(path);
 
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Cannot open ") + path});
-    QCOMPARE(boxes.seen[0].title, QStringLiteral("Tarnwick"));
-    QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Cannot open ") + path});
+    QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Tarnwick"));
+    QCOMPARE(answers.messageBoxes()[0].icon, QMessageBox::Warning);
     QCOMPARE(window->tabs->count(), 1);
     QVERIFY(window->reuseFirstTab);
     QVERIFY(recentFiles().isEmpty());
@@ -335,23 +338,25 @@ void OpeningTest::opensDialogChoicesInOrder()
                             writeFile(pathOf(QStringLiteral("a.txt")), "a"),
                             writeFile(pathOf(QStringLiteral("b.txt")), "b")};
     {
-        FileDialogs cancelled(QList<QStringList>{QStringList()});
+        DialogAnswers cancelled;
+        cancelled.chooseFiles({});
         window->openFilesFromDialog();
-        QCOMPARE(cancelled.seen.size(), 1);
+        QCOMPARE(cancelled.fileDialogs().size(), 1);
         QCOMPARE(window->tabs->count(), 1);
         QVERIFY(window->reuseFirstTab);
     }
 
-    FileDialogs dialogs({paths});
-    MessageBoxes noQuestions;
+    DialogAnswers answers;
+    answers.chooseFiles(paths);
     window->openFilesFromDialog();
 
-    QVERIFY2(noQuestions.seen.isEmpty(), qPrintable(noQuestions.texts().join(QLatin1Char('\n'))));
-    QCOMPARE(dialogs.seen.size(), 1);
-    QCOMPARE(dialogs.seen[0].title, QStringLiteral("Open"));
-    QCOMPARE(dialogs.seen[0].acceptMode, QFileDialog::AcceptOpen);
-    QCOMPARE(dialogs.seen[0].fileMode, QFileDialog::ExistingFiles);
-    QCOMPARE(dialogs.seen[0].parent, window);
+    QVERIFY2(answers.messageBoxes().isEmpty(), qPrintable(answers.messageTexts().join(QLatin1Char('\n'))));
+    const QList<SeenFileDialog> &dialogs = answers.fileDialogs();
+    QCOMPARE(dialogs.size(), 1);
+    QCOMPARE(dialogs[0].title, QStringLiteral("Open"));
+    QCOMPARE(dialogs[0].acceptMode, QFileDialog::AcceptOpen);
+    QCOMPARE(dialogs[0].fileMode, QFileDialog::ExistingFiles);
+    QCOMPARE(dialogs[0].parent, window);
     QStringList opened;
     for (Editor *editor : window->editors())
         opened.append(editor->filePath);

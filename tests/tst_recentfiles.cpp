@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "ModalAnswers.h"
+#include "DialogAnswers.h"
 #include "app/Services.h"
 #include "app/StartUp.h"
 #include "app/Window.h"
@@ -80,10 +80,11 @@ void RecentFilesTest::openingAndSavingRecord()
     QCOMPARE(recentFiles(), (QStringList{a, b}));
 
     {
-        MessageBoxes boxes({QMessageBox::Ok, QMessageBox::Ok});
+        DialogAnswers answers;
+        answers.press(QMessageBox::Ok).press(QMessageBox::Ok);
         window.openFile(bad);
         window.openFile(directory.filePath(QStringLiteral("gone.txt")));
-        QCOMPARE(boxes.seen.size(), 2);
+        QCOMPARE(answers.messageBoxes().size(), 2);
     }
     QCOMPARE(recentFiles(), (QStringList{a, b}));
 
@@ -92,7 +93,8 @@ void RecentFilesTest::openingAndSavingRecord()
     QCOMPARE(recentFiles(), (QStringList{b, a}));
 
     const QString c = directory.filePath(QStringLiteral("c.txt"));
-    FileDialogs dialogs({{c}});
+    DialogAnswers answers;
+    answers.chooseFiles({c});
     QVERIFY(window.saveEditor(window.currentEditor(), true));
     QCOMPARE(recentFiles(), (QStringList{c, b, a}));
 }
@@ -187,9 +189,10 @@ void RecentFilesTest::menuEntriesOpenAndClear()
     QCOMPARE(recentFiles(), (QStringList{present, vanished}));
 
     {
-        MessageBoxes boxes({QMessageBox::Ok});
+        DialogAnswers answers;
+        answers.press(QMessageBox::Ok);
         entriesOf(menu).at(1)->trigger();
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Cannot open ") + vanished});
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Cannot open ") + vanished});
     }
     QCOMPARE(recentFiles(), (QStringList{present, vanished}));
 

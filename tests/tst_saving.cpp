@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "ModalAnswers.h"
+#include "DialogAnswers.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "documents/RecentFiles.h"
@@ -105,10 +105,10 @@ void SavingTest::editsKeepTheFileEncoding()
     QVERIFY(editor->document()->isModified());
     QVERIFY(window->tabs->tabText(0).endsWith(QStringLiteral(" *")));
 
-    MessageBoxes noQuestions;
+    DialogAnswers noQuestions;
     QVERIFY(window->saveEditor(editor, false));
 
-    QCOMPARE(noQuestions.texts(), QStringList());
+    QCOMPARE(noQuestions.messageTexts(), QStringList());
     QCOMPARE(readFile(editor->filePath), saved);
     QCOMPARE(editor->diskBytes, saved);
     QVERIFY(!editor->document()->isModified());
@@ -116,7 +116,7 @@ void SavingTest::editsKeepTheFileEncoding()
 
     // The next save in place finds the disk as it was left.
     QVERIFY(window->saveEditor(editor, false));
-    QCOMPARE(noQuestions.texts(), QStringList());
+    QCOMPARE(noQuestions.messageTexts(), QStringList());
 }
 
 void SavingTest::untitledGoesThroughSaveAs()
@@ -125,13 +125,14 @@ void SavingTest::untitledGoesThroughSaveAs()
     editor->setPlainText(QStringLiteral("first\nsecond"));
     const QString target = pathOf(QStringLiteral("notes.txt"));
 
-    FileDialogs dialogs({{target}});
+    DialogAnswers dialogs;
+    dialogs.chooseFiles({target});
     QVERIFY(window->saveEditor(editor, false));
 
-    QCOMPARE(dialogs.seen.size(), 1);
-    QCOMPARE(dialogs.seen[0].title, QStringLiteral("Save As"));
-    QCOMPARE(dialogs.seen[0].acceptMode, QFileDialog::AcceptSave);
-    QCOMPARE(dialogs.seen[0].parent, window);
+    QCOMPARE(dialogs.fileDialogs().size(), 1);
+    QCOMPARE(dialogs.fileDialogs()[0].title, QStringLiteral("Save As"));
+    QCOMPARE(dialogs.fileDialogs()[0].acceptMode, QFileDialog::AcceptSave);
+    QCOMPARE(dialogs.fileDialogs()[0].parent, window);
     QCOMPARE(readFile(target), QByteArray("first\nsecond"));
     QCOMPARE(editor->filePath, target);
     QVERIFY(!editor->hasBom);
@@ -150,11 +151,12 @@ void SavingTest::saveAsMovesTheTab()
     appendText(editor, QStringLiteral("three\n"));
     const QString target = pathOf(QStringLiteral("new.txt"));
 
-    FileDialogs dialogs({{target}});
+    DialogAnswers dialogs;
+    dialogs.chooseFiles({target});
     QVERIFY(window->saveEditor(editor, true));
 
-    QCOMPARE(dialogs.seen.size(), 1);
-    QCOMPARE(dialogs.seen[0].initialSelection, QStringList{oldPath});
+    QCOMPARE(dialogs.fileDialogs().size(), 1);
+    QCOMPARE(dialogs.fileDialogs()[0].initialSelection, QStringList{oldPath});
     const QByteArray expected = bom + "one\r\ntwo\r\nthree\r\n";
     QCOMPARE(readFile(target), expected);
     QCOMPARE(readFile(oldPath), original);
@@ -180,10 +182,11 @@ void SavingTest::cancelledSaveAsChangesNothing()
     appendText(editor, QStringLiteral("more"));
     appSettings().remove(QStringLiteral("recentFiles"));
 
-    FileDialogs dialogs({QStringList()});
+    DialogAnswers dialogs;
+    dialogs.chooseFiles({});
     QVERIFY(!window->saveEditor(editor, true));
 
-    QCOMPARE(dialogs.seen.size(), 1);
+    QCOMPARE(dialogs.fileDialogs().size(), 1);
     QCOMPARE(editor->filePath, pathOf(QStringLiteral("stay.txt")));
     QCOMPARE(readFile(editor->filePath), QByteArray("stay\n"));
     QVERIFY(editor->document()->isModified());
@@ -225,15 +228,18 @@ void SavingTest::externalChange()
         writeFile(path, onDisk);
     }
 
-    FileDialogs dialogs(saveAs ? QList<QStringList>{{path}} : QList<QStringList>{});
-    MessageBoxes boxes({answer});
+    DialogAnswers answers;
+    if (saveAs)
+        answers.chooseFiles({path});
+    answers.press(answer);
     const bool saved = window->saveEditor(editor, saveAs);
 
-    QCOMPARE(boxes.seen.size(), 1);
-    QCOMPARE(boxes.seen[0].title, QStringLiteral("External change"));
-    QCOMPARE(boxes.seen[0].text, QStringLiteral("File changed or disappeared on disk. Overwrite?"));
-    QCOMPARE(boxes.seen[0].buttons, QMessageBox::Yes | QMessageBox::No);
-    QCOMPARE(boxes.seen[0].parent, window);
+    const QList<SeenMessageBox> &boxes = answers.messageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    QCOMPARE(boxes[0].title, QStringLiteral("External change"));
+    QCOMPARE(boxes[0].text, QStringLiteral("File changed or disappeared on disk. Overwrite?"));
+    QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
+    QCOMPARE(boxes[0].parent, window);
     QCOMPARE(saved, answer == QMessageBox::Yes);
     QCOMPARE(editor->filePath, path);
     if (saved) {
@@ -259,13 +265,13 @@ void SavingTest::saveAsRefusesAPathOfAnotherTab()
     appendText(second, QStringLiteral("edit"));
 
     {
-        FileDialogs dialogs({{first->filePath}});
-        MessageBoxes boxes({QMessageBox::Ok});
+        DialogAnswers answers;
+        answers.chooseFiles({first->filePath}).press(QMessageBox::Ok);
         QVERIFY(!window->saveEditor(second, true));
 
-        QCOMPARE(boxes.texts(), QStringList{QStringLiteral("That file is already open in another tab.")});
-        QCOMPARE(boxes.seen[0].title, QStringLiteral("Tarnwick"));
-        QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+        QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("That file is already open in another tab.")});
+        QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Tarnwick"));
+        QCOMPARE(answers.messageBoxes()[0].icon, QMessageBox::Warning);
         QCOMPARE(readFile(first->filePath), QByteArray("first\n"));
         QCOMPARE(second->filePath, pathOf(QStringLiteral("second.txt")));
         QVERIFY(second->document()->isModified());
@@ -276,10 +282,10 @@ void SavingTest::saveAsRefusesAPathOfAnotherTab()
     Window other;
     other.openFile(elsewhere);
     QCOMPARE(other.currentEditor()->filePath, elsewhere);
-    FileDialogs dialogs({{elsewhere}});
-    MessageBoxes noQuestions;
+    DialogAnswers answers;
+    answers.chooseFiles({elsewhere});
     QVERIFY(window->saveEditor(second, true));
-    QCOMPARE(noQuestions.texts(), QStringList());
+    QCOMPARE(answers.messageTexts(), QStringList());
     QCOMPARE(readFile(elsewhere), QByteArray("second\nedit"));
 }
 
@@ -307,13 +313,13 @@ void SavingTest::unwritableTarget()
     const QStringList before = QDir(directory->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
 
     const QString targetPath = pathOf(target);
-    FileDialogs dialogs({{targetPath}});
-    MessageBoxes boxes({QMessageBox::Ok});
+    DialogAnswers answers;
+    answers.chooseFiles({targetPath}).press(QMessageBox::Ok);
     QVERIFY(!window->saveEditor(editor, true));
 
-    QCOMPARE(boxes.texts(), QStringList{QStringLiteral("Could not save ") + targetPath});
-    QCOMPARE(boxes.seen[0].title, QStringLiteral("Tarnwick"));
-    QCOMPARE(boxes.seen[0].icon, QMessageBox::Warning);
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Could not save ") + targetPath});
+    QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Tarnwick"));
+    QCOMPARE(answers.messageBoxes()[0].icon, QMessageBox::Warning);
     QCOMPARE(editor->filePath, source);
     QCOMPARE(editor->diskBytes, QByteArray("int x;\n"));
     QCOMPARE(editor->syntax->languageId, language);
@@ -353,7 +359,9 @@ void SavingTest::languageAfterSaving()
 
     const QString targetPath = pathOf(target);
     const bool inPlace = targetPath == editor->filePath;
-    FileDialogs dialogs(inPlace ? QList<QStringList>{} : QList<QStringList>{{targetPath}});
+    DialogAnswers dialogs;
+    if (!inPlace)
+        dialogs.chooseFiles({targetPath});
     QVERIFY(window->saveEditor(editor, !inPlace));
 
     QCOMPARE(editor->filePath, targetPath);
@@ -394,14 +402,17 @@ void SavingTest::closingTheWindowSavesOrStops()
     }
     window->show();
 
-    MessageBoxes boxes(answers);
+    DialogAnswers dialogs;
+    for (QMessageBox::StandardButton button : std::as_const(answers))
+        dialogs.press(button);
     QCOMPARE(window->close(), closed);
 
-    QCOMPARE(boxes.seen.size(), questions);
+    const QList<SeenMessageBox> &boxes = dialogs.messageBoxes();
+    QCOMPARE(boxes.size(), questions);
     for (int i = 0; i < questions; ++i) {
-        QCOMPARE(boxes.seen[i].title, QStringLiteral("Unsaved changes"));
-        QCOMPARE(boxes.seen[i].text, QStringLiteral("Save changes to %1 *?").arg(names[i]));
-        QCOMPARE(boxes.seen[i].currentTab, i);
+        QCOMPARE(boxes[i].title, QStringLiteral("Unsaved changes"));
+        QCOMPARE(boxes[i].text, QStringLiteral("Save changes to %1 *?").arg(names[i]));
+        QCOMPARE(boxes[i].currentTab, i);
     }
     for (int i = 0; i < 3; ++i) {
         const QByteArray expected = written[i] ? QStringLiteral("old\nnew %1\n").arg(i).toUtf8() : QByteArray("old\n");
@@ -432,17 +443,18 @@ void SavingTest::closingWithUntitledTab()
     window->currentEditor()->insertPlainText(QStringLiteral("draft"));
     const QString target = chosen.isEmpty() ? QString() : pathOf(chosen);
 
-    FileDialogs dialogs({target.isEmpty() ? QStringList() : QStringList{target}});
     const bool fails = !target.isEmpty() && !closed;
-    MessageBoxes boxes(fails ? QList<QMessageBox::StandardButton>{QMessageBox::Save, QMessageBox::Ok}
-                             : QList<QMessageBox::StandardButton>{QMessageBox::Save});
+    DialogAnswers answers;
+    answers.press(QMessageBox::Save).chooseFiles(target.isEmpty() ? QStringList() : QStringList{target});
+    if (fails)
+        answers.press(QMessageBox::Ok);
     QCOMPARE(window->close(), closed);
 
-    QCOMPARE(dialogs.seen.size(), 1);
-    QCOMPARE(boxes.seen.size(), fails ? 2 : 1);
-    QCOMPARE(boxes.seen[0].text, QStringLiteral("Save changes to Untitled *?"));
+    QCOMPARE(answers.fileDialogs().size(), 1);
+    QCOMPARE(answers.messageBoxes().size(), fails ? 2 : 1);
+    QCOMPARE(answers.messageBoxes()[0].text, QStringLiteral("Save changes to Untitled *?"));
     if (fails)
-        QCOMPARE(boxes.seen[1].text, QStringLiteral("Could not save ") + target);
+        QCOMPARE(answers.messageBoxes()[1].text, QStringLiteral("Could not save ") + target);
     QCOMPARE(window->isVisible(), !closed);
     QCOMPARE(window->tabs->count(), 1);
     if (closed)

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "DialogAnswers.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
@@ -9,11 +10,9 @@
 #include <QInputDialog>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QScopeGuard>
 #include <QSet>
 #include <QStatusBar>
 #include <QTextBlock>
-#include <QTimer>
 #include <QToolButton>
 
 class SymbolsTest : public QObject
@@ -244,10 +243,8 @@ void SymbolsTest::goToSymbolUnfoldsAndJumps()
 
     QStringList items;
     bool seen = false;
-    onNextModal([&](QWidget *widget) {
-        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
-        auto *dialog = qobject_cast<QInputDialog *>(widget);
-        QVERIFY(dialog);
+    DialogAnswers answers;
+    answers.answer<QInputDialog>([&](QInputDialog *dialog) {
         seen = true;
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Go to Symbol"));
         QCOMPARE(dialog->labelText(), QStringLiteral("Symbol"));
@@ -277,10 +274,8 @@ void SymbolsTest::goToSymbolWithEqualItemsTakesTheFirst()
     editor->syntax->languageId = QStringLiteral("xml");
 
     QStringList items;
-    onNextModal([&](QWidget *widget) {
-        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
-        auto *dialog = qobject_cast<QInputDialog *>(widget);
-        QVERIFY(dialog);
+    DialogAnswers answers;
+    answers.answer<QInputDialog>([&](QInputDialog *dialog) {
         items = dialog->comboBoxItems();
         dialog->setTextValue(items.value(3));
         dialog->accept();
@@ -299,9 +294,9 @@ void SymbolsTest::goToSymbolWithoutSymbols()
     editor->setPlainText(QStringLiteral("just words\n"));
     editor->moveCursor(QTextCursor::End);
 
-    ModalCloser closer;
+    DialogAnswers noDialog;
     window.goToSymbol();
-    QVERIFY(!closer.appeared);
+    QCOMPARE(noDialog.shown(), 0);
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("No symbols found"));
     QCOMPARE(editor->textCursor().position(), 11);
 }
@@ -316,10 +311,8 @@ void SymbolsTest::goToLineKeepsFolds()
     editor->setTextCursor(QTextCursor(editor->document()->findBlockByNumber(5)));
 
     bool seen = false;
-    onNextModal([&](QWidget *widget) {
-        const auto closeOnFailure = qScopeGuard([widget] { widget->close(); });
-        auto *dialog = qobject_cast<QInputDialog *>(widget);
-        QVERIFY(dialog);
+    DialogAnswers answers;
+    answers.answer<QInputDialog>([&](QInputDialog *dialog) {
         seen = true;
         QCOMPARE(dialog->windowTitle(), QStringLiteral("Go to Line"));
         QCOMPARE(dialog->labelText(), QStringLiteral("Line"));
@@ -346,11 +339,10 @@ void SymbolsTest::goToLineCancelled()
     editor->setPlainText(QStringLiteral("one\ntwo\nthree"));
     editor->moveCursor(QTextCursor::End);
 
-    onNextModal([](QWidget *widget) {
-        auto *dialog = qobject_cast<QInputDialog *>(widget);
-        if (dialog)
-            dialog->setIntValue(1);
-        widget->close();
+    DialogAnswers answers;
+    answers.answer<QInputDialog>([](QInputDialog *dialog) {
+        dialog->setIntValue(1);
+        dialog->close();
     });
     window.goToLine();
     QCOMPARE(editor->textCursor().position(), 13);

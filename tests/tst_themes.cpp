@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "DialogAnswers.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
@@ -45,15 +46,6 @@ QStringList colourNames(const Theme &theme)
     return names;
 }
 
-QAction *findAction(QWidget *menuOwner, const QString &text)
-{
-    for (QAction *action : menuOwner->findChildren<QAction *>()) {
-        if (action->text() == text)
-            return action;
-    }
-    return nullptr;
-}
-
 QAction *themeAction(Window &window, const QString &name)
 {
     for (QAction *action : window.themeGroup->actions()) {
@@ -96,34 +88,6 @@ QColor keywordColour(Editor *editor)
 {
     const QList<QTextLayout::FormatRange> ranges = editor->document()->firstBlock().layout()->formats();
     return ranges.isEmpty() ? QColor() : ranges.first().format.foreground().color();
-}
-
-// Picks the colour in the next colour dialog, or cancels it when the colour
-// is invalid, and records what the dialog showed.
-struct SeenColorDialog
-{
-    QString title;
-    QColor initial;
-    QWidget *parent = nullptr;
-};
-
-void answerNextColorDialog(const QColor &pick, SeenColorDialog *seen)
-{
-    onNextModal([pick, seen](QWidget *widget) {
-        auto *dialog = qobject_cast<QColorDialog *>(widget);
-        if (!dialog) {
-            qWarning("the modal widget is not a colour dialog");
-            widget->close();
-            return;
-        }
-        *seen = {dialog->windowTitle(), dialog->currentColor(), dialog->parentWidget()};
-        if (pick.isValid()) {
-            dialog->setCurrentColor(pick);
-            dialog->accept();
-        } else {
-            dialog->reject();
-        }
-    });
 }
 
 void useTheme(const QString &name, bool dark)
@@ -523,10 +487,12 @@ private Q_SLOTS:
     {
         Window window;
         Editor *editor = editorWithKeyword(window);
-        SeenColorDialog seen;
-        answerNextColorDialog(QColor("#123456"), &seen);
+        DialogAnswers answers;
+        answers.chooseColor(QColor("#123456")).chooseColor(QColor());
         findAction(&window, QStringLiteral("Keyword…"))->trigger();
 
+        QCOMPARE(answers.colorDialogs().size(), 1);
+        const SeenColorDialog seen = answers.colorDialogs().first();
         QCOMPARE(seen.title, QStringLiteral("Syntax Token Color"));
         QCOMPARE(seen.initial, QColor("#7137a5"));
         QCOMPARE(seen.parent, &window);
@@ -534,9 +500,9 @@ private Q_SLOTS:
         QCOMPARE(keywordColour(editor), QColor("#123456"));
 
         // The dialog opens on the colour in force; cancelling changes nothing.
-        answerNextColorDialog(QColor(), &seen);
         findAction(&window, QStringLiteral("Keyword…"))->trigger();
-        QCOMPARE(seen.initial, QColor("#123456"));
+        QCOMPARE(answers.colorDialogs().size(), 2);
+        QCOMPARE(answers.colorDialogs().last().initial, QColor("#123456"));
         QCOMPARE(settings().value(QStringLiteral("syntaxColor/light/keyword")).value<QColor>(), QColor("#123456"));
         QCOMPARE(settings().allKeys().filter(QStringLiteral("syntaxColor/")).size(), 1);
     }
@@ -570,8 +536,8 @@ private Q_SLOTS:
         useTheme(pickTheme, pickDark);
         Window window;
         Editor *editor = editorWithKeyword(window);
-        SeenColorDialog seen;
-        answerNextColorDialog(QColor("#0a0b0c"), &seen);
+        DialogAnswers answers;
+        answers.chooseColor(QColor("#0a0b0c"));
         findAction(&window, QStringLiteral("Keyword…"))->trigger();
         QCOMPARE(settings().allKeys().filter(QStringLiteral("syntaxColor/")), QStringList{storedKey});
         QCOMPARE(keywordColour(editor), QColor("#0a0b0c"));

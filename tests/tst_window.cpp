@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "DialogAnswers.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
@@ -149,10 +150,10 @@ void WindowTest::closeQuestionForTab()
     editor->selectAll();
     editor->insertPlainText(QStringLiteral("new\n"));
 
-    QString question;
-    answerNextMessageBox(QMessageBox::StandardButton(button), &question);
+    DialogAnswers answers;
+    answers.press(QMessageBox::StandardButton(button));
     window.closeTab(window.tabs->indexOf(editor));
-    QCOMPARE(question, QStringLiteral("Save changes to notes.txt *?"));
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Save changes to notes.txt *?")});
     QCOMPARE(window.tabs->count(), closes ? tabsBefore - 1 : tabsBefore);
     QCOMPARE(window.tabs->indexOf(editor) >= 0, !closes);
     QCOMPARE(readFile(path), savedToDisk ? QByteArray("new\n") : QByteArray("old\n"));
@@ -192,21 +193,15 @@ void WindowTest::closingWindowAsksForEachModifiedTab()
     window->show();
     QCOMPARE(window->tabs->count(), 3);
 
+    DialogAnswers answers;
+    answers.press(QMessageBox::Discard).press(QMessageBox::Discard).press(QMessageBox::Discard);
+    QVERIFY(window->close());
     QStringList questions;
     QList<int> currentIndexes;
-    std::function<void()> answerDiscard = [&] {
-        onNextModal([&](QWidget *widget) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            QVERIFY(box);
-            questions.append(box->text());
-            currentIndexes.append(window->tabs->currentIndex());
-            if (questions.size() < 3)
-                answerDiscard();
-            box->button(QMessageBox::Discard)->click();
-        });
-    };
-    answerDiscard();
-    QVERIFY(window->close());
+    for (const SeenMessageBox &box : answers.messageBoxes()) {
+        questions.append(box.text);
+        currentIndexes.append(box.currentTab);
+    }
     QCOMPARE(questions, (QStringList{"Save changes to file0.txt *?", "Save changes to file1.txt *?",
                                      "Save changes to file2.txt *?"}));
     QCOMPARE(currentIndexes, (QList<int>{0, 1, 2}));
@@ -219,10 +214,8 @@ void WindowTest::closingWindowStopsAtCancel()
     std::unique_ptr<Window> window(windowWithModifiedTabs(directory, 3));
     window->show();
 
-    onNextModal([](QWidget *widget) {
-        onNextModal([](QWidget *second) { qobject_cast<QMessageBox *>(second)->button(QMessageBox::Cancel)->click(); });
-        qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Save)->click();
-    });
+    DialogAnswers answers;
+    answers.press(QMessageBox::Save).press(QMessageBox::Cancel);
     QVERIFY(!window->close());
     QVERIFY(window->isVisible());
     QCOMPARE(window->tabs->currentIndex(), 1);
@@ -237,10 +230,8 @@ void WindowTest::closingWindowWithFailedSaveStaysOpen()
     window.show();
     window.currentEditor()->insertPlainText(QStringLiteral("draft"));
 
-    onNextModal([](QWidget *widget) {
-        answerNextFileDialog(QString());
-        qobject_cast<QMessageBox *>(widget)->button(QMessageBox::Save)->click();
-    });
+    DialogAnswers answers;
+    answers.press(QMessageBox::Save).chooseFiles({});
     QVERIFY(!window.close());
     QVERIFY(window.isVisible());
     QCOMPARE(window.tabs->count(), 1);
