@@ -164,12 +164,16 @@ void Window::openNewWindow()
     window->show();
 }
 
-QList<Window *> Window::allWindows()
+void Window::forEachWindow(const std::function<void(Window *)> &callable)
 {
+    // The windows are picked out first: a callable may delete other top-level
+    // widgets, such as the submenus that rebuilding the language menu replaces.
     QList<Window *> windows;
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
+    const QList<QWidget *> widgets = QApplication::topLevelWidgets();
+    for (QWidget *widget : widgets) {
         if (auto *window = qobject_cast<Window *>(widget))
             windows.append(window);
     }
-    return windows;
+    for (Window *window : std::as_const(windows))
+        callable(window);
 }

@@ -2,6 +2,8 @@
 
 #include <QMainWindow>
 
+#include <functional>
+
 class Editor;
 class QAction;
 class QActionGroup;
@@ -30,7 +32,8 @@ public:
     void nextTab();
     void previousTab();
     static void openNewWindow();
-    static QList<Window *> allWindows();
+    // Calls the callable with each top-level window of the application.
+    static void forEachWindow(const std::function<void(Window *)> &callable);
 
     // Menus and commands (app/WindowMenus.cpp)
     QAction *addSettingToggle(QMenu *menu, const QString &text, const QString &key, bool defaultValue);

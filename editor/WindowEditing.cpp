@@ -44,12 +44,12 @@ void Window::zoomOut()
 void Window::resetEditorFont()
 {
     appSettings().remove(QStringLiteral("font"));
-    for (Window *window : allWindows()) {
+    forEachWindow([](Window *window) {
         for (Editor *editor : window->editors()) {
             editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             applyAppearance(editor);
         }
-    }
+    });
 }
 
 void Window::chooseActiveRowColor()

@@ -41,9 +41,9 @@ void Window::createLanguageMenu()
 
 void Window::reloadLanguages()
 {
-    for (Window *window : allWindows()) {
+    forEachWindow([](Window *window) {
         if (!window->languageMenu)
-            continue;
+            return;
         window->createLanguageMenu();
         for (Editor *editor : window->editors()) {
             Syntax *syntax = editor->syntax;
@@ -52,7 +52,7 @@ void Window::reloadLanguages()
             syntax->retokenize();
             window->refreshStatus(editor);
         }
-    }
+    });
 }
 
 void Window::setEditorLanguage(Editor *editor, const QString &languageId)

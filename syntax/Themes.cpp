@@ -139,8 +139,8 @@ void applyAppearance(Editor *editor)
 
 void refreshAllThemes()
 {
-    for (Window *window : Window::allWindows()) {
+    Window::forEachWindow([](Window *window) {
         if (window->themeGroup)
             window->refreshTheme();
-    }
+    });
 }

@@ -175,15 +175,22 @@ void MenusTest::newTabShortcuts()
     QCOMPARE(window.tabs->tabText(2), QStringLiteral("Untitled"));
 }
 
+static QList<Window *> openWindows()
+{
+    QList<Window *> windows;
+    Window::forEachWindow([&windows](Window *window) { windows.append(window); });
+    return windows;
+}
+
 void MenusTest::newWindowShortcut()
 {
     Window window;
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
-    const int before = Window::allWindows().size();
+    const qsizetype before = openWindows().size();
     QTest::keyClick(window.currentEditor(), Qt::Key_N, Qt::ControlModifier | Qt::ShiftModifier);
-    const QList<Window *> windows = Window::allWindows();
+    const QList<Window *> windows = openWindows();
     QCOMPARE(windows.size(), before + 1);
     Window *opened = nullptr;
     for (Window *candidate : windows) {
