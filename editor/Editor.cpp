@@ -35,6 +35,7 @@ Editor::Editor()
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { updateExtraSelections(); });
 
     applyAppearance(this);
+    updateGutterGeometry();
 }
 
 Editor::~Editor() = default;
@@ -54,6 +55,15 @@ void Editor::updateGutterGeometry()
     setViewportMargins(gutterWidth(), 0, 0, 0);
     const QRect area = contentsRect();
     gutter->setGeometry(area.left(), area.top(), gutterWidth(), area.height());
+}
+
+// The gutter's width follows the font, whoever changes it: zooming, the
+// appearance, a font reset.
+void Editor::changeEvent(QEvent *event)
+{
+    QPlainTextEdit::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        updateGutterGeometry();
 }
 
 void Editor::resizeEvent(QResizeEvent *event)
@@ -92,6 +102,13 @@ void Editor::paintGutter()
         painter.drawText(QRect(0, row.top, numberWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,
                          QString::number(row.number));
     }
+}
+
+void Editor::selectLine()
+{
+    QTextCursor cursor = textCursor();
+    cursor.select(QTextCursor::LineUnderCursor);
+    setTextCursor(cursor);
 }
 
 void Editor::updateExtraSelections()

@@ -31,6 +31,7 @@ public:
     void updateGutterGeometry();
     void paintGutter();
     void updateExtraSelections();
+    void selectLine();
 
     Gutter *gutter;
     QString filePath;
@@ -40,6 +41,7 @@ public:
     Syntax *syntax;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 

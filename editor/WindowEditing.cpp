@@ -12,10 +12,7 @@
 
 void Window::selectLine()
 {
-    Editor *editor = currentEditor();
-    QTextCursor cursor = editor->textCursor();
-    cursor.select(QTextCursor::LineUnderCursor);
-    editor->setTextCursor(cursor);
+    currentEditor()->selectLine();
 }
 
 void Window::chooseEditorFont()
@@ -32,13 +29,11 @@ void Window::chooseEditorFont()
 void Window::zoomIn()
 {
     currentEditor()->zoomIn(1);
-    currentEditor()->updateGutterGeometry();
 }
 
 void Window::zoomOut()
 {
     currentEditor()->zoomOut(1);
-    currentEditor()->updateGutterGeometry();
 }
 
 void Window::resetEditorFont()

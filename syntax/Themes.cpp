@@ -132,7 +132,6 @@ void applyAppearance(Editor *editor)
     editor->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 
     editor->syntax->applyTheme(theme);
-    editor->updateGutterGeometry();
     editor->updateExtraSelections();
     editor->gutter->update();
 }

@@ -77,7 +77,6 @@ void EditorTest::gutterWidthFollowsZoom()
     const int before = editor.gutterWidth();
     const qreal pointSize = editor.font().pointSizeF();
     editor.zoomIn(6);
-    editor.updateGutterGeometry();
     QVERIFY(editor.font().pointSizeF() > pointSize);
     QCOMPARE(editor.gutterWidth(), editor.fontMetrics().horizontalAdvance(QStringLiteral("10")) + 14);
     QVERIFY(editor.gutterWidth() > before);
