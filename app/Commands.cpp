@@ -17,3 +17,9 @@ QAction *addCommand(Window *window, QMenu *menu, const QString &text, const QKey
     QObject::connect(action, &QAction::triggered, window, [callable] { callable(); });
     return action;
 }
+
+QAction *addEditorCommand(Window *window, QMenu *menu, const QString &text, const QKeySequence &shortcut,
+                          const std::function<void(Editor *)> &command)
+{
+    return addCommand(window, menu, text, shortcut, [window, command] { command(window->currentEditor()); });
+}

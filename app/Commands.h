@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class Editor;
 class QAction;
 class QMenu;
 class Window;
@@ -15,3 +16,7 @@ QKeySequence nativeKeys(const QString &text);
 // Appends a command entry to the menu; the callable runs with the window as context.
 QAction *addCommand(Window *window, QMenu *menu, const QString &text, const QKeySequence &shortcut,
                     const std::function<void()> &callable);
+
+// Appends a command entry that acts on the window's current editor.
+QAction *addEditorCommand(Window *window, QMenu *menu, const QString &text, const QKeySequence &shortcut,
+                          const std::function<void(Editor *)> &command);

@@ -59,14 +59,10 @@ public:
     void removeCustomLanguages();
 
     // Editing aids (editor/WindowEditing.cpp)
-    void selectLine();
     void chooseEditorFont();
-    void zoomIn();
-    void zoomOut();
     void resetEditorFont();
     void chooseActiveRowColor();
     void resetActiveRowColor();
-    void completeWord();
 
     // Folding (editor/Folding.cpp)
     void foldCommand(bool all);

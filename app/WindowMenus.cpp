@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/Commands.h"
 #include "app/Services.h"
+#include "editor/Completion.h"
 #include "editor/Editor.h"
 #include "syntax/Themes.h"
 
@@ -21,18 +22,21 @@ void Window::createMenus()
     QAction *newTabAction = addCommand(this, fileMenu, QStringLiteral("New Tab"), QKeySequence::New, [this] { newTab(); });
     newTabAction->setShortcuts({QKeySequence(QKeySequence::New), nativeKeys(QStringLiteral("Ctrl+T"))});
     addCommand(this, fileMenu, QStringLiteral("Open…"), QKeySequence::Open, [this] { openFilesFromDialog(); });
-    addCommand(this, fileMenu, QStringLiteral("Save"), QKeySequence::Save, [this] { saveEditor(currentEditor(), false); });
-    addCommand(this, fileMenu, QStringLiteral("Save As…"), QKeySequence::SaveAs, [this] { saveEditor(currentEditor(), true); });
+    addEditorCommand(this, fileMenu, QStringLiteral("Save"), QKeySequence::Save,
+                     [this](Editor *editor) { saveEditor(editor, false); });
+    addEditorCommand(this, fileMenu, QStringLiteral("Save As…"), QKeySequence::SaveAs,
+                     [this](Editor *editor) { saveEditor(editor, true); });
     addCommand(this, fileMenu, QStringLiteral("Close Tab"), QKeySequence::Close, [this] { closeTab(tabs->currentIndex()); });
     addCommand(this, fileMenu, QStringLiteral("Quit"), QKeySequence::Quit, [] { QApplication::closeAllWindows(); });
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    addCommand(this, editMenu, QStringLiteral("Undo"), QKeySequence::Undo, [this] { currentEditor()->undo(); });
-    addCommand(this, editMenu, QStringLiteral("Redo"), QKeySequence::Redo, [this] { currentEditor()->redo(); });
-    addCommand(this, editMenu, QStringLiteral("Cut"), QKeySequence::Cut, [this] { currentEditor()->cut(); });
-    addCommand(this, editMenu, QStringLiteral("Copy"), QKeySequence::Copy, [this] { currentEditor()->copy(); });
-    addCommand(this, editMenu, QStringLiteral("Paste"), QKeySequence::Paste, [this] { currentEditor()->paste(); });
-    addCommand(this, editMenu, QStringLiteral("Select All"), QKeySequence::SelectAll, [this] { currentEditor()->selectAll(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Undo"), QKeySequence::Undo, [](Editor *editor) { editor->undo(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Redo"), QKeySequence::Redo, [](Editor *editor) { editor->redo(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Cut"), QKeySequence::Cut, [](Editor *editor) { editor->cut(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Copy"), QKeySequence::Copy, [](Editor *editor) { editor->copy(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Paste"), QKeySequence::Paste, [](Editor *editor) { editor->paste(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Select All"), QKeySequence::SelectAll,
+                     [](Editor *editor) { editor->selectAll(); });
 
     QMenu *searchMenu = menuBar()->addMenu(QStringLiteral("&Search"));
     addCommand(this, searchMenu, QStringLiteral("Find…"), QKeySequence::Find, [this] { showFindDialog(false); });
@@ -42,8 +46,10 @@ void Window::createMenus()
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     addSettingToggle(viewMenu, QStringLiteral("Word Wrap"), QStringLiteral("wrap"), false);
     addCommand(this, viewMenu, QStringLiteral("Choose Font…"), {}, [this] { chooseEditorFont(); });
-    addCommand(this, viewMenu, QStringLiteral("Zoom In"), nativeKeys(QStringLiteral("Ctrl++")), [this] { zoomIn(); });
-    addCommand(this, viewMenu, QStringLiteral("Zoom Out"), nativeKeys(QStringLiteral("Ctrl+-")), [this] { zoomOut(); });
+    addEditorCommand(this, viewMenu, QStringLiteral("Zoom In"), nativeKeys(QStringLiteral("Ctrl++")),
+                     [](Editor *editor) { editor->zoomIn(1); });
+    addEditorCommand(this, viewMenu, QStringLiteral("Zoom Out"), nativeKeys(QStringLiteral("Ctrl+-")),
+                     [](Editor *editor) { editor->zoomOut(1); });
 
     QMenu *syntaxMenu = menuBar()->addMenu(QStringLiteral("S&yntax"));
     auto *customizeMenu = new QMenu(QStringLiteral("Customize Colors"), syntaxMenu);
@@ -73,8 +79,10 @@ void Window::addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu,
     fileMenu->insertMenu(fileMenu->actions().at(3), recentMenu);
     connect(recentMenu, &QMenu::aboutToShow, this, [this, recentMenu] { refreshRecents(recentMenu); });
 
-    addCommand(this, editMenu, QStringLiteral("Select Line"), nativeKeys(QStringLiteral("Ctrl+Shift+L")), [this] { selectLine(); });
-    addCommand(this, editMenu, QStringLiteral("Complete Word"), nativeKeys(QStringLiteral("Ctrl+Space")), [this] { completeWord(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Select Line"), nativeKeys(QStringLiteral("Ctrl+Shift+L")),
+                     [](Editor *editor) { editor->selectLine(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Complete Word"), nativeKeys(QStringLiteral("Ctrl+Space")),
+                     completeWord);
     addCommand(this, searchMenu, QStringLiteral("Go to Symbol…"), nativeKeys(QStringLiteral("Ctrl+Shift+O")), [this] { goToSymbol(); });
 
     viewMenu->addSeparator();

@@ -1,6 +1,5 @@
 #include "editor/Completion.h"
 
-#include "app/Window.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
@@ -108,9 +107,4 @@ void completeWord(Editor *editor)
         return;
     cursor.setPosition(cursor.position() - int(prefix.size()), QTextCursor::KeepAnchor);
     cursor.insertText(chosen->data().toString());
-}
-
-void Window::completeWord()
-{
-    ::completeWord(currentEditor());
 }

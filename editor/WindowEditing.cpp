@@ -10,11 +10,6 @@
 #include <QFontDialog>
 #include <QSettings>
 
-void Window::selectLine()
-{
-    currentEditor()->selectLine();
-}
-
 void Window::chooseEditorFont()
 {
     bool accepted = false;
@@ -24,16 +19,6 @@ void Window::chooseEditorFont()
     appSettings().setValue(QStringLiteral("font"), font.toString());
     for (Editor *editor : editors())
         applyAppearance(editor);
-}
-
-void Window::zoomIn()
-{
-    currentEditor()->zoomIn(1);
-}
-
-void Window::zoomOut()
-{
-    currentEditor()->zoomOut(1);
 }
 
 void Window::resetEditorFont()

@@ -8,6 +8,7 @@
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
+#include <QAction>
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -511,12 +512,14 @@ void EditingAidsTest::zoomStaysInOneEditorUntilReset()
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const qreal size = zoomed->font().pointSizeF();
 
-    window.zoomIn();
-    window.zoomIn();
+    QAction *zoomIn = findAction(&window, QStringLiteral("Zoom In"));
+    QVERIFY(zoomIn);
+    zoomIn->trigger();
+    zoomIn->trigger();
     QCOMPARE(zoomed->font().pointSizeF(), size + 2);
     QCOMPARE(zoomed->viewport()->x(), zoomed->contentsRect().left() + zoomed->gutterWidth());
     QCOMPARE(zoomed->gutter->width(), zoomed->gutterWidth());
-    window.zoomOut();
+    findAction(&window, QStringLiteral("Zoom Out"))->trigger();
     QCOMPARE(zoomed->font().pointSizeF(), size + 1);
     QCOMPARE(other->font().pointSizeF(), size);
 
@@ -542,7 +545,7 @@ void EditingAidsTest::selectLineSelectsTheLineUnderTheCursor()
     editor->setPlainText(QStringLiteral("first\nsecond line\nthird"));
     placeCursor(editor, 9, 9);
 
-    window.selectLine();
+    findAction(&window, QStringLiteral("Select Line"))->trigger();
 
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("second line"));
     QCOMPARE(editor->textCursor().selectionStart(), 6);
