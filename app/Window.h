@@ -64,10 +64,6 @@ public:
     void chooseActiveRowColor();
     void resetActiveRowColor();
 
-    // Folding (editor/Folding.cpp)
-    void foldCommand(bool all);
-    void unfoldCurrent();
-
     // Search and navigation (search/)
     void showFindDialog(bool replace);
     void goToLine();

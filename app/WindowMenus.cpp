@@ -5,6 +5,7 @@
 #include "app/Services.h"
 #include "editor/Completion.h"
 #include "editor/Editor.h"
+#include "editor/WindowFolding.h"
 #include "syntax/Themes.h"
 
 #include <QApplication>
@@ -86,13 +87,10 @@ void Window::addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu,
     addCommand(this, searchMenu, QStringLiteral("Go to Symbol…"), nativeKeys(QStringLiteral("Ctrl+Shift+O")), [this] { goToSymbol(); });
 
     viewMenu->addSeparator();
-    addCommand(this, viewMenu, QStringLiteral("Fold Current Block"), nativeKeys(QStringLiteral("Ctrl+Alt+[")), [this] { foldCommand(false); });
-    addCommand(this, viewMenu, QStringLiteral("Fold All Blocks"), nativeKeys(QStringLiteral("Ctrl+Alt+Shift+[")), [this] { foldCommand(true); });
-    addCommand(this, viewMenu, QStringLiteral("Unfold All"), nativeKeys(QStringLiteral("Ctrl+Alt+]")), [this] { unfoldCurrent(); });
+    addFoldingCommands(this, viewMenu);
     unfoldButton->setText(QStringLiteral("Unfold and Edit"));
     unfoldButton->hide();
     statusBar()->addPermanentWidget(unfoldButton, 0);
-    connect(unfoldButton, &QToolButton::clicked, this, [this] { unfoldCurrent(); });
     addCommand(this, viewMenu, QStringLiteral("Reset Editor Font"), nativeKeys(QStringLiteral("Ctrl+0")), [this] { resetEditorFont(); });
 
     QMenu *customMenu = syntaxMenu->addMenu(QStringLiteral("Custom Languages"));

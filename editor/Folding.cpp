@@ -1,12 +1,10 @@
 #include "editor/Folding.h"
 
-#include "app/Window.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"
 
 #include <QRegularExpression>
 #include <QSet>
-#include <QStatusBar>
 #include <QTextBlock>
 #include <QTextDocument>
 
@@ -200,20 +198,4 @@ void unfoldAll(Editor *editor)
         block.setVisible(true);
     editor->setReadOnly(false);
     refreshView(editor);
-}
-
-void Window::foldCommand(bool all)
-{
-    Editor *editor = currentEditor();
-    const int count = foldBlocks(editor, all);
-    const QString message = count != 0 ? QStringLiteral("%1 lines folded. Preview is read-only.").arg(count)
-                                       : QStringLiteral("No foldable block found");
-    statusBar()->showMessage(message, 4500);
-    refreshStatus(editor);
-}
-
-void Window::unfoldCurrent()
-{
-    unfoldAll(currentEditor());
-    refreshStatus(currentEditor());
 }

@@ -51,6 +51,14 @@ QAction *findAction(QMainWindow *window, const QString &text)
     return findIn(window->menuBar()->actions(), text);
 }
 
+bool triggerAction(QMainWindow *window, const QString &text)
+{
+    QAction *action = findAction(window, text);
+    if (action)
+        action->trigger();
+    return action;
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

@@ -26,6 +26,8 @@ private:
 // The first entry with the text in the window's menus, submenus included;
 // null when there is none.
 QAction *findAction(QMainWindow *window, const QString &text);
+// Triggers that entry, as choosing it in the menu does; false when there is none.
+bool triggerAction(QMainWindow *window, const QString &text);
 
 // Writes a fixture file (creating its directory) and reads one back.
 QString writeFile(const QString &path, const QByteArray &bytes);

@@ -308,7 +308,7 @@ void CompletionTest::windowCompletesInCurrentEditor()
 
     DialogAnswers answers;
     answers.answer<QMenu>([](QMenu *menu) { QTest::keyClick(menu, Qt::Key_Return); });
-    findAction(&window, QStringLiteral("Complete Word"))->trigger();
+    QVERIFY(triggerAction(&window, QStringLiteral("Complete Word")));
 
     QCOMPARE(answers.shown(), 1);
     QCOMPARE(editor->toPlainText(), QStringLiteral("second\nsecond"));

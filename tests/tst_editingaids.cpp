@@ -8,7 +8,6 @@
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
-#include <QAction>
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
@@ -512,14 +511,12 @@ void EditingAidsTest::zoomStaysInOneEditorUntilReset()
     const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     const qreal size = zoomed->font().pointSizeF();
 
-    QAction *zoomIn = findAction(&window, QStringLiteral("Zoom In"));
-    QVERIFY(zoomIn);
-    zoomIn->trigger();
-    zoomIn->trigger();
+    QVERIFY(triggerAction(&window, QStringLiteral("Zoom In")));
+    QVERIFY(triggerAction(&window, QStringLiteral("Zoom In")));
     QCOMPARE(zoomed->font().pointSizeF(), size + 2);
     QCOMPARE(zoomed->viewport()->x(), zoomed->contentsRect().left() + zoomed->gutterWidth());
     QCOMPARE(zoomed->gutter->width(), zoomed->gutterWidth());
-    findAction(&window, QStringLiteral("Zoom Out"))->trigger();
+    QVERIFY(triggerAction(&window, QStringLiteral("Zoom Out")));
     QCOMPARE(zoomed->font().pointSizeF(), size + 1);
     QCOMPARE(other->font().pointSizeF(), size);
 
@@ -545,7 +542,7 @@ void EditingAidsTest::selectLineSelectsTheLineUnderTheCursor()
     editor->setPlainText(QStringLiteral("first\nsecond line\nthird"));
     placeCursor(editor, 9, 9);
 
-    findAction(&window, QStringLiteral("Select Line"))->trigger();
+    QVERIFY(triggerAction(&window, QStringLiteral("Select Line")));
 
     QCOMPARE(editor->textCursor().selectedText(), QStringLiteral("second line"));
     QCOMPARE(editor->textCursor().selectionStart(), 6);

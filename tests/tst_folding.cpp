@@ -148,7 +148,7 @@ void FoldingTest::foldAllShowsPreviewAndUnfoldRestores()
     editor->syntax->languageId = QStringLiteral("cpp");
     placeCursorOnLine(editor, 3);
 
-    window.foldCommand(true);
+    QVERIFY(triggerAction(&window, QStringLiteral("Fold All Blocks")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 lines folded. Preview is read-only."));
     QVERIFY(editor->isReadOnly());
     QCOMPARE(hiddenLines(editor), (QList<int>{1, 2}));
@@ -157,7 +157,7 @@ void FoldingTest::foldAllShowsPreviewAndUnfoldRestores()
     QVERIFY(!editor->document()->isModified());
     QVERIFY(!window.unfoldButton->isHidden());
 
-    window.unfoldCurrent();
+    QVERIFY(triggerAction(&window, QStringLiteral("Unfold All")));
     QVERIFY(!editor->isReadOnly());
     QVERIFY(hiddenLines(editor).isEmpty());
     QCOMPARE(editor->toPlainText(), text);
@@ -252,11 +252,11 @@ void FoldingTest::foldOutsideEveryRegionKeepsPreviousFold()
     Editor *editor = window.currentEditor();
     editor->setPlainText(QStringLiteral("a {\n  x\n}\nloose line"));
     placeCursorOnLine(editor, 1);
-    window.foldCommand(false);
+    QVERIFY(triggerAction(&window, QStringLiteral("Fold Current Block")));
     QCOMPARE(hiddenLines(editor), (QList<int>{1, 2}));
 
     placeCursorOnLine(editor, 3);
-    window.foldCommand(false);
+    QVERIFY(triggerAction(&window, QStringLiteral("Fold Current Block")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("No foldable block found"));
     QCOMPARE(hiddenLines(editor), (QList<int>{1, 2}));
     QVERIFY(editor->isReadOnly());
@@ -269,7 +269,7 @@ void FoldingTest::noRegionLeavesEditorEditable()
     Editor *editor = window.currentEditor();
     editor->setPlainText(QStringLiteral("plain\ntext {}\n"));
 
-    window.foldCommand(true);
+    QVERIFY(triggerAction(&window, QStringLiteral("Fold All Blocks")));
     QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("No foldable block found"));
     QVERIFY(!editor->isReadOnly());
     QVERIFY(hiddenLines(editor).isEmpty());
