@@ -64,7 +64,7 @@ public:
     void chooseActiveRowColor();
     void resetActiveRowColor();
 
-    // Search and navigation (search/)
+    // Search and navigation (search/WindowSearch.cpp)
     void showFindDialog(bool replace);
     void goToLine();
     void goToSymbol();

@@ -1,20 +1,11 @@
 #include "search/FindReplace.h"
 
-#include "app/Window.h"
 #include "editor/Editor.h"
 #include "search/ReplacementExpander.h"
 
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFormLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTextDocument>
 
 #include <algorithm>
-#include <functional>
 
 namespace {
 
@@ -202,54 +193,4 @@ QString replaceAll(Editor *editor, const SearchOptions &options)
     if (!pending.isEmpty())
         applyReplacements(editor, pending);
     return QStringLiteral("%1 replacements").arg(pending.size());
-}
-
-void Window::showFindDialog(bool replace)
-{
-    Editor *editor = currentEditor();
-    if (!editor || (replace && editor->isReadOnly()))
-        return;
-
-    QDialog dialog(this);
-    dialog.setWindowTitle(replace ? QStringLiteral("Find and Replace") : QStringLiteral("Find"));
-    auto *form = new QFormLayout(&dialog);
-
-    auto *findField = new QLineEdit(editor->textCursor().selectedText(), &dialog);
-    form->addRow(QStringLiteral("Find"), findField);
-    QLineEdit *replaceField = nullptr;
-    if (replace) {
-        replaceField = new QLineEdit(&dialog);
-        form->addRow(QStringLiteral("Replace"), replaceField);
-    }
-    auto *caseSensitiveBox = new QCheckBox(QStringLiteral("Case sensitive"), &dialog);
-    form->addRow(caseSensitiveBox);
-    auto *regularExpressionBox = new QCheckBox(QStringLiteral("Regular expression"), &dialog);
-    form->addRow(regularExpressionBox);
-    auto *resultLabel = new QLabel(&dialog);
-    form->addRow(resultLabel);
-
-    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Close, &dialog);
-    form->addRow(buttons);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-
-    const auto options = [=] {
-        return SearchOptions{findField->text(), replaceField ? replaceField->text() : QString(),
-                             caseSensitiveBox->isChecked(), regularExpressionBox->isChecked()};
-    };
-    const auto addAction = [&](const QString &text, const std::function<QString(const SearchOptions &)> &operation) {
-        QPushButton *button = buttons->addButton(text, QDialogButtonBox::ActionRole);
-        connect(button, &QPushButton::clicked, &dialog, [=] {
-            const QString status = operation(options());
-            if (!status.isEmpty())
-                resultLabel->setText(status);
-        });
-    };
-    addAction(QStringLiteral("Next"), [editor](const SearchOptions &o) { return findMatch(editor, o, false); });
-    addAction(QStringLiteral("Previous"), [editor](const SearchOptions &o) { return findMatch(editor, o, true); });
-    if (replace) {
-        addAction(QStringLiteral("Replace"), [editor](const SearchOptions &o) { return replaceCurrent(editor, o); });
-        addAction(QStringLiteral("Replace All"), [editor](const SearchOptions &o) { return replaceAll(editor, o); });
-    }
-
-    dialog.exec();
 }
