@@ -40,9 +40,8 @@ public:
     void addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu, QMenu *viewMenu, QMenu *syntaxMenu);
     void showAbout();
 
-    // Documents (documents/)
+    // Documents (documents/WindowDocuments.cpp)
     void openFile(const QString &path);
-    void openFilesFromDialog();
     bool saveEditor(Editor *editor, bool saveAs);
     void refreshRecents(QMenu *menu);
 

@@ -3,6 +3,7 @@
 #include "app/AboutBox.h"
 #include "app/Commands.h"
 #include "app/Services.h"
+#include "documents/WindowDocuments.h"
 #include "editor/Completion.h"
 #include "editor/Editor.h"
 #include "editor/WindowFolding.h"
@@ -22,11 +23,7 @@ void Window::createMenus()
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     QAction *newTabAction = addCommand(this, fileMenu, QStringLiteral("New Tab"), QKeySequence::New, [this] { newTab(); });
     newTabAction->setShortcuts({QKeySequence(QKeySequence::New), nativeKeys(QStringLiteral("Ctrl+T"))});
-    addCommand(this, fileMenu, QStringLiteral("Open…"), QKeySequence::Open, [this] { openFilesFromDialog(); });
-    addEditorCommand(this, fileMenu, QStringLiteral("Save"), QKeySequence::Save,
-                     [this](Editor *editor) { saveEditor(editor, false); });
-    addEditorCommand(this, fileMenu, QStringLiteral("Save As…"), QKeySequence::SaveAs,
-                     [this](Editor *editor) { saveEditor(editor, true); });
+    addDocumentCommands(this, fileMenu);
     addCommand(this, fileMenu, QStringLiteral("Close Tab"), QKeySequence::Close, [this] { closeTab(tabs->currentIndex()); });
     addCommand(this, fileMenu, QStringLiteral("Quit"), QKeySequence::Quit, [] { QApplication::closeAllWindows(); });
 

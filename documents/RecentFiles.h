@@ -10,3 +10,6 @@ QStringList recentFiles();
 
 // Puts the path at the front of the stored recent-files list.
 void addRecentFile(const QString &path);
+
+// Forgets the stored list.
+void clearRecentFiles();

@@ -340,7 +340,7 @@ void OpeningTest::opensDialogChoicesInOrder()
     {
         DialogAnswers cancelled;
         cancelled.chooseFiles({});
-        window->openFilesFromDialog();
+        QVERIFY(triggerAction(window, QStringLiteral("Open…")));
         QCOMPARE(cancelled.fileDialogs().size(), 1);
         QCOMPARE(window->tabs->count(), 1);
         QVERIFY(window->reuseFirstTab);
@@ -348,7 +348,7 @@ void OpeningTest::opensDialogChoicesInOrder()
 
     DialogAnswers answers;
     answers.chooseFiles(paths);
-    window->openFilesFromDialog();
+    QVERIFY(triggerAction(window, QStringLiteral("Open…")));
 
     QVERIFY2(answers.messageBoxes().isEmpty(), qPrintable(answers.messageTexts().join(QLatin1Char('\n'))));
     const QList<SeenFileDialog> &dialogs = answers.fileDialogs();

@@ -1,0 +1,191 @@
+#include "documents/WindowDocuments.h"
+
+#include "app/Commands.h"
+#include "app/Window.h"
+#include "documents/RecentFiles.h"
+#include "documents/TextFileCodec.h"
+#include "editor/Editor.h"
+#include "languages/Detection.h"
+#include "syntax/Syntax.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMessageBox>
+#include <QSaveFile>
+#include <QTabWidget>
+
+namespace {
+
+Editor *editorShowing(const QList<Editor *> &editors, const QString &path)
+{
+    for (Editor *editor : editors) {
+        if (editor->filePath == path)
+            return editor;
+    }
+    return nullptr;
+}
+
+bool isPristine(Editor *editor)
+{
+    return editor->filePath.isEmpty() && editor->document()->isEmpty() && !editor->document()->isModified();
+}
+
+// Fills the editor while its highlighter sits out: colouring every block with
+// the previous document's spans would be undone by the retokenize that follows.
+void loadText(Editor *editor, const QString &text)
+{
+    editor->syntax->setDocument(nullptr);
+    editor->setPlainText(text);
+    editor->syntax->setDocument(editor->document());
+}
+
+bool changedOnDisk(const QString &path, const QByteArray &lastKnownBytes)
+{
+    QByteArray bytes;
+    return !readRegularFile(path, &bytes) || bytes != lastKnownBytes;
+}
+
+bool isOpenElsewhere(const QList<Editor *> &editors, const Editor *editor, const QString &target)
+{
+    const QString absoluteTarget = QFileInfo(target).absoluteFilePath();
+    for (const Editor *other : editors) {
+        if (other != editor && !other->filePath.isEmpty()
+            && QFileInfo(other->filePath).absoluteFilePath() == absoluteTarget)
+            return true;
+    }
+    return false;
+}
+
+bool writeSafely(const QString &path, const QByteArray &bytes)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    if (file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// Opens each file chosen in the dialog, in the dialog's order.
+void openFilesFromDialog(Window *window)
+{
+    const QStringList paths = QFileDialog::getOpenFileNames(window, QStringLiteral("Open"));
+    for (const QString &path : paths)
+        window->openFile(path);
+}
+
+} // namespace
+
+void addDocumentCommands(Window *window, QMenu *fileMenu)
+{
+    addCommand(window, fileMenu, QStringLiteral("Open…"), QKeySequence::Open, [window] { openFilesFromDialog(window); });
+    addEditorCommand(window, fileMenu, QStringLiteral("Save"), QKeySequence::Save,
+                     [window](Editor *editor) { window->saveEditor(editor, false); });
+    addEditorCommand(window, fileMenu, QStringLiteral("Save As…"), QKeySequence::SaveAs,
+                     [window](Editor *editor) { window->saveEditor(editor, true); });
+}
+
+void Window::openFile(const QString &requestedPath)
+{
+    const QString path = QFileInfo(requestedPath).absoluteFilePath();
+
+    if (Editor *open = editorShowing(editors(), path)) {
+        tabs->setCurrentWidget(open);
+        addRecentFile(path);
+        return;
+    }
+
+    QByteArray raw;
+    if (!readRegularFile(path, &raw)) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Cannot open ") + path);
+        return;
+    }
+    const DecodedText decoded = decodeTextFile(raw);
+    if (!decoded.valid) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Not a valid UTF-8 text file: ") + path);
+        return;
+    }
+
+    Editor *editor = currentEditor();
+    if (!(reuseFirstTab && tabs->count() == 1 && isPristine(editor)))
+        editor = newTab();
+    reuseFirstTab = false;
+
+    editor->filePath = path;
+    editor->diskBytes = raw;
+    editor->hasBom = decoded.hasBom;
+    editor->lineEnding = decoded.lineEnding;
+    loadText(editor, decoded.text);
+
+    editor->syntax->languageId = detectLanguage(path, decoded.text);
+    editor->syntax->retokenize();
+    editor->document()->setModified(false);
+
+    editor->updateExtraSelections();
+    refreshStatus(editor);
+    addRecentFile(path);
+}
+
+bool Window::saveEditor(Editor *editor, bool saveAs)
+{
+    if (!editor)
+        return false;
+
+    QString target = editor->filePath;
+    if (saveAs || target.isEmpty()) {
+        target = QFileDialog::getSaveFileName(this, QStringLiteral("Save As"), editor->filePath);
+        if (target.isEmpty())
+            return false;
+    }
+
+    if (target == editor->filePath) {
+        if (changedOnDisk(target, editor->diskBytes)
+            && QMessageBox::question(this, QStringLiteral("External change"),
+                                     QStringLiteral("File changed or disappeared on disk. Overwrite?"),
+                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+                   != QMessageBox::Yes)
+            return false;
+    } else if (isOpenElsewhere(editors(), editor, target)) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("That file is already open in another tab."));
+        return false;
+    }
+
+    const QByteArray bytes = encodeTextFile(editor->document()->toPlainText(), editor->lineEnding, editor->hasBom);
+    if (!writeSafely(target, bytes)) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Could not save ") + target);
+        return false;
+    }
+
+    const bool moved = target != editor->filePath;
+    editor->filePath = target;
+    editor->diskBytes = bytes;
+    addRecentFile(target);
+    if (moved) {
+        editor->syntax->languageId = detectLanguage(target, editor->toPlainText());
+        editor->syntax->retokenize();
+    }
+    editor->document()->setModified(false);
+    refreshStatus(editor);
+    return true;
+}
+
+void Window::refreshRecents(QMenu *menu)
+{
+    menu->clear();
+    menu->setToolTipsVisible(true);
+    const QStringList paths = recentFiles();
+    if (paths.isEmpty())
+        menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
+    for (const QString &path : paths) {
+        QString text = QFileInfo(path).fileName();
+        QAction *entry = menu->addAction(text.replace(QLatin1Char('&'), QLatin1String("&&")));
+        entry->setToolTip(QDir::toNativeSeparators(path));
+        connect(entry, &QAction::triggered, this, [this, path] { openFile(path); });
+    }
+    menu->addSeparator();
+    connect(menu->addAction(QStringLiteral("Clear Menu")), &QAction::triggered, this, [] { clearRecentFiles(); });
+}
