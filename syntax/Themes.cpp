@@ -1,7 +1,6 @@
 #include "syntax/Themes.h"
 
 #include "app/Services.h"
-#include "app/Window.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"
 #include "syntax/TokenSpan.h"
@@ -134,12 +133,4 @@ void applyAppearance(Editor *editor)
     editor->syntax->applyTheme(theme);
     editor->updateExtraSelections();
     editor->gutter->update();
-}
-
-void refreshAllThemes()
-{
-    Window::forEachWindow([](Window *window) {
-        if (window->themeGroup)
-            window->refreshTheme();
-    });
 }

@@ -32,4 +32,3 @@ Theme currentTheme();
 QString tokenColorKey(const Theme &theme, const QString &kind);
 QColor tokenColor(const Theme &theme, const QString &kind);
 void applyAppearance(Editor *editor);
-void refreshAllThemes();

@@ -13,6 +13,15 @@
 
 namespace {
 
+// A theme or token colour change reaches every window.
+void refreshAllThemes()
+{
+    Window::forEachWindow([](Window *window) {
+        if (window->themeGroup)
+            window->refreshTheme();
+    });
+}
+
 QString tokenColorCommandText(const QString &kind)
 {
     return kind.left(1).toUpper() + kind.mid(1) + QChar(0x2026);
