@@ -147,23 +147,6 @@ QList<Editor *> Window::editors() const
     return list;
 }
 
-void Window::nextTab()
-{
-    tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
-}
-
-void Window::previousTab()
-{
-    tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() - 1) % tabs->count());
-}
-
-void Window::openNewWindow()
-{
-    auto *window = new Window;
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-}
-
 void Window::forEachWindow(const std::function<void(Window *)> &callable)
 {
     // The windows are picked out first: a callable may delete other top-level

@@ -13,7 +13,8 @@ class QTabWidget;
 class QToolButton;
 
 // A top-level window: a menu bar, a strip of editor tabs and a status bar.
-// Its operations are implemented next to the subsystem they belong to.
+// Its operations are implemented next to the subsystem they belong to; the
+// commands of each subsystem are built in that subsystem's Window*.cpp file.
 class Window : public QMainWindow
 {
     Q_OBJECT
@@ -29,14 +30,10 @@ public:
     void refreshStatus(Editor *editor);
     Editor *currentEditor() const;
     QList<Editor *> editors() const;
-    void nextTab();
-    void previousTab();
-    static void openNewWindow();
     // Calls the callable with each top-level window of the application.
     static void forEachWindow(const std::function<void(Window *)> &callable);
 
-    // Menus and commands (app/WindowMenus.cpp)
-    QAction *addSettingToggle(QMenu *menu, const QString &text, const QString &key, bool defaultValue);
+    // Menus (app/WindowMenus.cpp)
     void addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu, QMenu *viewMenu, QMenu *syntaxMenu);
     void showAbout();
 
@@ -52,16 +49,6 @@ public:
     // Languages (languages/WindowLanguages.cpp)
     void createLanguageMenu();
     void reloadLanguages();
-    void setEditorLanguage(Editor *editor, const QString &languageId);
-    void detectLanguageAutomatically();
-    void importLanguageDefinition();
-    void removeCustomLanguages();
-
-    // Editing aids (editor/WindowEditing.cpp)
-    void chooseEditorFont();
-    void resetEditorFont();
-    void chooseActiveRowColor();
-    void resetActiveRowColor();
 
     // Search and navigation (search/WindowSearch.cpp)
     void showFindDialog(bool replace);

@@ -2,21 +2,41 @@
 
 #include "app/AboutBox.h"
 #include "app/Commands.h"
-#include "app/Services.h"
 #include "documents/WindowDocuments.h"
 #include "editor/Completion.h"
 #include "editor/Editor.h"
+#include "editor/WindowEditing.h"
 #include "editor/WindowFolding.h"
-#include "syntax/Themes.h"
+#include "languages/WindowLanguages.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
+
+namespace {
+
+void openNewWindow()
+{
+    auto *window = new Window;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+}
+
+void showNextTab(QTabWidget *tabs)
+{
+    tabs->setCurrentIndex((tabs->currentIndex() + 1) % tabs->count());
+}
+
+void showPreviousTab(QTabWidget *tabs)
+{
+    tabs->setCurrentIndex((tabs->currentIndex() + tabs->count() - 1) % tabs->count());
+}
+
+} // namespace
 
 void Window::createMenus()
 {
@@ -42,23 +62,15 @@ void Window::createMenus()
     addCommand(this, searchMenu, QStringLiteral("Go to Line…"), nativeKeys(QStringLiteral("Ctrl+L")), [this] { goToLine(); });
 
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    addSettingToggle(viewMenu, QStringLiteral("Word Wrap"), QStringLiteral("wrap"), false);
-    addCommand(this, viewMenu, QStringLiteral("Choose Font…"), {}, [this] { chooseEditorFont(); });
-    addEditorCommand(this, viewMenu, QStringLiteral("Zoom In"), nativeKeys(QStringLiteral("Ctrl++")),
-                     [](Editor *editor) { editor->zoomIn(1); });
-    addEditorCommand(this, viewMenu, QStringLiteral("Zoom Out"), nativeKeys(QStringLiteral("Ctrl+-")),
-                     [](Editor *editor) { editor->zoomOut(1); });
+    addSettingToggle(this, viewMenu, QStringLiteral("Word Wrap"), QStringLiteral("wrap"), false);
+    addFontCommands(this, viewMenu);
 
     QMenu *syntaxMenu = menuBar()->addMenu(QStringLiteral("S&yntax"));
     auto *customizeMenu = new QMenu(QStringLiteral("Customize Colors"), syntaxMenu);
     createThemeControls(viewMenu, syntaxMenu, customizeMenu);
     syntaxMenu->addMenu(customizeMenu);
-    addSettingToggle(customizeMenu, QStringLiteral("Highlight Active Row"), QStringLiteral("activeRow"), true);
-    addCommand(this, customizeMenu, QStringLiteral("Active Row Color…"), {}, [this] { chooseActiveRowColor(); });
-    addCommand(this, customizeMenu, QStringLiteral("Reset Active Row Color"), {}, [this] { resetActiveRowColor(); });
-    addCommand(this, syntaxMenu, QStringLiteral("Detect Automatically"), {}, [this] { detectLanguageAutomatically(); });
-    languageMenu = syntaxMenu->addMenu(QStringLiteral("Language"));
-    createLanguageMenu();
+    addActiveRowCommands(this, customizeMenu);
+    addLanguageCommands(this, syntaxMenu);
 
     addMacCommands(fileMenu, editMenu, searchMenu, viewMenu, syntaxMenu);
 
@@ -88,28 +100,15 @@ void Window::addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu,
     unfoldButton->setText(QStringLiteral("Unfold and Edit"));
     unfoldButton->hide();
     statusBar()->addPermanentWidget(unfoldButton, 0);
-    addCommand(this, viewMenu, QStringLiteral("Reset Editor Font"), nativeKeys(QStringLiteral("Ctrl+0")), [this] { resetEditorFont(); });
+    addResetFontCommand(this, viewMenu);
 
-    QMenu *customMenu = syntaxMenu->addMenu(QStringLiteral("Custom Languages"));
-    addCommand(this, customMenu, QStringLiteral("Import JSON Definition…"), {}, [this] { importLanguageDefinition(); });
-    addCommand(this, customMenu, QStringLiteral("Remove All Custom Languages"), {}, [this] { removeCustomLanguages(); });
+    addCustomLanguageCommands(this, syntaxMenu);
 
     QMenu *windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
-    addCommand(this, windowMenu, QStringLiteral("Next Tab"), nativeKeys(QStringLiteral("Ctrl+Tab")), [this] { nextTab(); });
-    addCommand(this, windowMenu, QStringLiteral("Previous Tab"), nativeKeys(QStringLiteral("Ctrl+Shift+Tab")), [this] { previousTab(); });
-}
-
-QAction *Window::addSettingToggle(QMenu *menu, const QString &text, const QString &key, bool defaultValue)
-{
-    QAction *action = menu->addAction(text);
-    action->setCheckable(true);
-    action->setChecked(appSettings().value(key, defaultValue).toBool());
-    connect(action, &QAction::toggled, this, [this, key](bool checked) {
-        appSettings().setValue(key, checked);
-        for (Editor *editor : editors())
-            applyAppearance(editor);
-    });
-    return action;
+    addCommand(this, windowMenu, QStringLiteral("Next Tab"), nativeKeys(QStringLiteral("Ctrl+Tab")),
+               [this] { showNextTab(tabs); });
+    addCommand(this, windowMenu, QStringLiteral("Previous Tab"), nativeKeys(QStringLiteral("Ctrl+Shift+Tab")),
+               [this] { showPreviousTab(tabs); });
 }
 
 void Window::showAbout()

@@ -1,6 +1,8 @@
-#include "app/Window.h"
+#include "editor/WindowEditing.h"
 
+#include "app/Commands.h"
 #include "app/Services.h"
+#include "app/Window.h"
 #include "editor/EditingAids.h"
 #include "editor/Editor.h"
 #include "syntax/Themes.h"
@@ -8,23 +10,26 @@
 #include <QColorDialog>
 #include <QFontDatabase>
 #include <QFontDialog>
+#include <QMenu>
 #include <QSettings>
 
-void Window::chooseEditorFont()
+namespace {
+
+void chooseEditorFont(Window *window)
 {
     bool accepted = false;
-    const QFont font = QFontDialog::getFont(&accepted, currentEditor()->font(), this);
+    const QFont font = QFontDialog::getFont(&accepted, window->currentEditor()->font(), window);
     if (!accepted)
         return;
     appSettings().setValue(QStringLiteral("font"), font.toString());
-    for (Editor *editor : editors())
+    for (Editor *editor : window->editors())
         applyAppearance(editor);
 }
 
-void Window::resetEditorFont()
+void resetEditorFont()
 {
     appSettings().remove(QStringLiteral("font"));
-    forEachWindow([](Window *window) {
+    Window::forEachWindow([](Window *window) {
         for (Editor *editor : window->editors()) {
             editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
             applyAppearance(editor);
@@ -32,20 +37,46 @@ void Window::resetEditorFont()
     });
 }
 
-void Window::chooseActiveRowColor()
+void chooseActiveRowColor(Window *window)
 {
     const Theme theme = currentTheme();
-    const QColor color = QColorDialog::getColor(activeRowColor(theme), this, QStringLiteral("Active Row Color"));
+    const QColor color = QColorDialog::getColor(activeRowColor(theme), window, QStringLiteral("Active Row Color"));
     if (!color.isValid())
         return;
     appSettings().setValue(activeRowColorKey(theme), color);
-    for (Editor *editor : editors())
+    for (Editor *editor : window->editors())
         editor->updateExtraSelections();
 }
 
-void Window::resetActiveRowColor()
+void resetActiveRowColor(Window *window)
 {
     appSettings().remove(activeRowColorKey(currentTheme()));
-    for (Editor *editor : editors())
+    for (Editor *editor : window->editors())
         editor->updateExtraSelections();
+}
+
+} // namespace
+
+void addFontCommands(Window *window, QMenu *viewMenu)
+{
+    addCommand(window, viewMenu, QStringLiteral("Choose Font…"), {}, [window] { chooseEditorFont(window); });
+    // The zoom is the view's own, one point a step; it is not stored.
+    addEditorCommand(window, viewMenu, QStringLiteral("Zoom In"), nativeKeys(QStringLiteral("Ctrl++")),
+                     [](Editor *editor) { editor->zoomIn(1); });
+    addEditorCommand(window, viewMenu, QStringLiteral("Zoom Out"), nativeKeys(QStringLiteral("Ctrl+-")),
+                     [](Editor *editor) { editor->zoomOut(1); });
+}
+
+void addActiveRowCommands(Window *window, QMenu *customizeMenu)
+{
+    addSettingToggle(window, customizeMenu, QStringLiteral("Highlight Active Row"), QStringLiteral("activeRow"), true);
+    addCommand(window, customizeMenu, QStringLiteral("Active Row Color…"), {}, [window] { chooseActiveRowColor(window); });
+    addCommand(window, customizeMenu, QStringLiteral("Reset Active Row Color"), {},
+               [window] { resetActiveRowColor(window); });
+}
+
+void addResetFontCommand(Window *window, QMenu *viewMenu)
+{
+    addCommand(window, viewMenu, QStringLiteral("Reset Editor Font"), nativeKeys(QStringLiteral("Ctrl+0")),
+               [] { resetEditorFont(); });
 }

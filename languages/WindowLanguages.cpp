@@ -1,7 +1,8 @@
-#include "app/Window.h"
+#include "languages/WindowLanguages.h"
 
 #include "app/Commands.h"
 #include "app/Services.h"
+#include "app/Window.h"
 #include "editor/Editor.h"
 #include "languages/Detection.h"
 #include "languages/Languages.h"
@@ -14,11 +15,82 @@
 #include <QMessageBox>
 #include <QSettings>
 
+namespace {
+
+void setEditorLanguage(Window *window, Editor *editor, const QString &languageId)
+{
+    editor->syntax->languageId = languageId;
+    editor->syntax->retokenize();
+    window->refreshStatus(editor);
+}
+
+void detectLanguageAutomatically(Window *window)
+{
+    Editor *editor = window->currentEditor();
+    setEditorLanguage(window, editor, detectLanguage(editor->filePath, editor->toPlainText()));
+}
+
+void importLanguageDefinition(Window *window)
+{
+    const QString path = QFileDialog::getOpenFileName(window, QStringLiteral("Import JSON Definition"), QString(),
+                                                      QStringLiteral("JSON files (*.json)"));
+    if (path.isEmpty())
+        return;
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        QMessageBox::warning(window, QStringLiteral("Tarnwick"), QStringLiteral("Could not read the language definition."));
+        return;
+    }
+    const QJsonObject record = validateDefinition(file.read(maximumDefinitionBytes + 1));
+    if (record.isEmpty()) {
+        QMessageBox::warning(window, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Invalid definition. See Examples/ExampleLanguage.json for the format."));
+        return;
+    }
+
+    storeCustomLanguage(record);
+    window->currentEditor()->syntax->languageId = record.value(QLatin1String("id")).toString();
+    window->reloadLanguages();
+}
+
+void removeCustomLanguages(Window *window)
+{
+    if (loadCustomLanguages().isEmpty())
+        return;
+    const auto answer = QMessageBox::question(window, QStringLiteral("Remove Custom Languages"),
+                                              QStringLiteral("Remove all imported language definitions?"),
+                                              QMessageBox::Yes | QMessageBox::No);
+    if (answer != QMessageBox::Yes)
+        return;
+    appSettings().remove(QLatin1String(customLanguagesKey));
+    window->reloadLanguages();
+}
+
+} // namespace
+
+void addLanguageCommands(Window *window, QMenu *syntaxMenu)
+{
+    addCommand(window, syntaxMenu, QStringLiteral("Detect Automatically"), {},
+               [window] { detectLanguageAutomatically(window); });
+    window->languageMenu = syntaxMenu->addMenu(QStringLiteral("Language"));
+    window->createLanguageMenu();
+}
+
+void addCustomLanguageCommands(Window *window, QMenu *syntaxMenu)
+{
+    QMenu *customMenu = syntaxMenu->addMenu(QStringLiteral("Custom Languages"));
+    addCommand(window, customMenu, QStringLiteral("Import JSON Definition…"), {},
+               [window] { importLanguageDefinition(window); });
+    addCommand(window, customMenu, QStringLiteral("Remove All Custom Languages"), {},
+               [window] { removeCustomLanguages(window); });
+}
+
 void Window::createLanguageMenu()
 {
     qDeleteAll(languageMenu->findChildren<QMenu *>(Qt::FindDirectChildrenOnly));
     languageMenu->clear();
-    addCommand(this, languageMenu, QStringLiteral("Plain text"), {}, [this] { setEditorLanguage(currentEditor(), {}); });
+    addCommand(this, languageMenu, QStringLiteral("Plain text"), {}, [this] { setEditorLanguage(this, currentEditor(), {}); });
 
     QMap<QString, QString> idsByName;
     for (const QJsonValue &value : allLanguages()) {
@@ -35,7 +107,7 @@ void Window::createLanguageMenu()
         if (!initialMenu)
             initialMenu = languageMenu->addMenu(initial);
         const QString id = entry.value();
-        addCommand(this, initialMenu, entry.key(), {}, [this, id] { setEditorLanguage(currentEditor(), id); });
+        addCommand(this, initialMenu, entry.key(), {}, [this, id] { setEditorLanguage(this, currentEditor(), id); });
     }
 }
 
@@ -53,54 +125,4 @@ void Window::reloadLanguages()
             window->refreshStatus(editor);
         }
     });
-}
-
-void Window::setEditorLanguage(Editor *editor, const QString &languageId)
-{
-    editor->syntax->languageId = languageId;
-    editor->syntax->retokenize();
-    refreshStatus(editor);
-}
-
-void Window::detectLanguageAutomatically()
-{
-    Editor *editor = currentEditor();
-    setEditorLanguage(editor, detectLanguage(editor->filePath, editor->toPlainText()));
-}
-
-void Window::importLanguageDefinition()
-{
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import JSON Definition"), QString(),
-                                                      QStringLiteral("JSON files (*.json)"));
-    if (path.isEmpty())
-        return;
-
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Could not read the language definition."));
-        return;
-    }
-    const QJsonObject record = validateDefinition(file.read(maximumDefinitionBytes + 1));
-    if (record.isEmpty()) {
-        QMessageBox::warning(this, QStringLiteral("Tarnwick"),
-                             QStringLiteral("Invalid definition. See Examples/ExampleLanguage.json for the format."));
-        return;
-    }
-
-    storeCustomLanguage(record);
-    currentEditor()->syntax->languageId = record.value(QLatin1String("id")).toString();
-    reloadLanguages();
-}
-
-void Window::removeCustomLanguages()
-{
-    if (loadCustomLanguages().isEmpty())
-        return;
-    const auto answer = QMessageBox::question(this, QStringLiteral("Remove Custom Languages"),
-                                              QStringLiteral("Remove all imported language definitions?"),
-                                              QMessageBox::Yes | QMessageBox::No);
-    if (answer != QMessageBox::Yes)
-        return;
-    appSettings().remove(QLatin1String(customLanguagesKey));
-    reloadLanguages();
 }

@@ -428,7 +428,7 @@ void EditingAidsTest::activeRowColorCommands()
     {
         DialogAnswers cancel;
         cancel.chooseColor(QColor());
-        window.chooseActiveRowColor();
+        QVERIFY(triggerAction(&window, QStringLiteral("Active Row Color…")));
         QCOMPARE(cancel.colorDialogs().size(), 1);
         offered = cancel.colorDialogs()[0].initial;
     }
@@ -437,7 +437,7 @@ void EditingAidsTest::activeRowColorCommands()
 
     DialogAnswers choose;
     choose.chooseColor(chosen);
-    window.chooseActiveRowColor();
+    QVERIFY(triggerAction(&window, QStringLiteral("Active Row Color…")));
 
     QCOMPARE(choose.colorDialogs().value(0).title, QStringLiteral("Active Row Color"));
     QCOMPARE(appSettings().value(key).value<QColor>(), chosen);
@@ -449,7 +449,7 @@ void EditingAidsTest::activeRowColorCommands()
         appSettings().setValue(QStringLiteral("syntaxTheme"), themeName);
     }
 
-    window.resetActiveRowColor();
+    QVERIFY(triggerAction(&window, QStringLiteral("Reset Active Row Color")));
     QVERIFY(!appSettings().contains(key));
     for (Editor *editor : window.editors())
         QCOMPARE(editor->extraSelections().value(0).format.background().color(), theme.activeRow);
@@ -487,7 +487,7 @@ void EditingAidsTest::chooseEditorFont()
         picked = dialog->currentFont();
         dialog->accept();
     });
-    window.chooseEditorFont();
+    QVERIFY(triggerAction(&window, QStringLiteral("Choose Font…")));
 
     QCOMPARE(answers.shown(), 1);
     QCOMPARE(QFontInfo(offered).family(), QFontInfo(before).family());
@@ -525,7 +525,7 @@ void EditingAidsTest::zoomStaysInOneEditorUntilReset()
     appSettings().setValue(QStringLiteral("font"), stored.toString());
     secondWindow.currentEditor()->setFont(stored);
 
-    window.resetEditorFont();
+    QVERIFY(triggerAction(&window, QStringLiteral("Reset Editor Font")));
 
     QVERIFY(!appSettings().contains(QStringLiteral("font")));
     for (Editor *editor : {other, zoomed, secondWindow.currentEditor()}) {

@@ -347,7 +347,7 @@ void LanguageMenuTest::importOutcome()
     answers.chooseFiles({path});
     if (!message.isEmpty())
         answers.press(QMessageBox::Ok);
-    window.importLanguageDefinition();
+    QVERIFY(triggerAction(&window, QStringLiteral("Import JSON Definition…")));
 
     const SeenMessageBox box = answers.messageBoxes().value(0);
     QCOMPARE(box.text, message);
@@ -377,7 +377,7 @@ void LanguageMenuTest::importUnreadableFile()
             QFile::remove(path);
         })
         .press(QMessageBox::Ok);
-    window.importLanguageDefinition();
+    QVERIFY(triggerAction(&window, QStringLiteral("Import JSON Definition…")));
 
     const SeenMessageBox box = answers.messageBoxes().value(0);
     QCOMPARE(box.title, QStringLiteral("Tarnwick"));
@@ -392,7 +392,7 @@ void LanguageMenuTest::importCancelled()
     Editor *editor = setUpTab(window, "main.cpp", "int x;", "cpp");
     DialogAnswers answers;
     answers.chooseFiles({});
-    window.importLanguageDefinition();
+    QVERIFY(triggerAction(&window, QStringLiteral("Import JSON Definition…")));
     QCoreApplication::processEvents();
 
     QCOMPARE(answers.shown(), 1);
@@ -432,7 +432,7 @@ void LanguageMenuTest::removeAnsweredNo()
 
     DialogAnswers answers;
     answers.press(QMessageBox::No);
-    window.removeCustomLanguages();
+    QVERIFY(triggerAction(&window, QStringLiteral("Remove All Custom Languages")));
 
     const SeenMessageBox box = answers.messageBoxes().value(0);
     QCOMPARE(box.title, QStringLiteral("Remove Custom Languages"));

@@ -261,11 +261,11 @@ void WindowTest::nextAndPreviousTabWrap()
     window.newTab();
     window.newTab();
     window.tabs->setCurrentIndex(2);
-    window.nextTab();
+    QVERIFY(triggerAction(&window, QStringLiteral("Next Tab")));
     QCOMPARE(window.tabs->currentIndex(), 0);
-    window.previousTab();
+    QVERIFY(triggerAction(&window, QStringLiteral("Previous Tab")));
     QCOMPARE(window.tabs->currentIndex(), 2);
-    window.previousTab();
+    QVERIFY(triggerAction(&window, QStringLiteral("Previous Tab")));
     QCOMPARE(window.tabs->currentIndex(), 1);
 }
 
