@@ -1,12 +1,10 @@
 #include "app/Commands.h"
 
-#include "app/Services.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "syntax/Themes.h"
 
 #include <QMenu>
-#include <QSettings>
 
 QKeySequence nativeKeys(const QString &text)
 {
@@ -28,13 +26,13 @@ QAction *addEditorCommand(Window *window, QMenu *menu, const QString &text, cons
     return addCommand(window, menu, text, shortcut, [window, command] { command(window->currentEditor()); });
 }
 
-QAction *addSettingToggle(Window *window, QMenu *menu, const QString &text, const QString &key, bool defaultValue)
+QAction *addSettingToggle(Window *window, QMenu *menu, const QString &text, bool (*stored)(), void (*store)(bool))
 {
     QAction *action = menu->addAction(text);
     action->setCheckable(true);
-    action->setChecked(appSettings().value(key, defaultValue).toBool());
-    QObject::connect(action, &QAction::toggled, window, [window, key](bool checked) {
-        appSettings().setValue(key, checked);
+    action->setChecked(stored());
+    QObject::connect(action, &QAction::toggled, window, [window, store](bool checked) {
+        store(checked);
         for (Editor *editor : window->editors())
             applyAppearance(editor);
     });

@@ -21,6 +21,7 @@ QAction *addCommand(Window *window, QMenu *menu, const QString &text, const QKey
 QAction *addEditorCommand(Window *window, QMenu *menu, const QString &text, const QKeySequence &shortcut,
                           const std::function<void(Editor *)> &command);
 
-// Appends a checkable entry for a boolean setting, checked as stored. Toggling
-// it stores the new state and re-applies the appearance to the window's editors.
-QAction *addSettingToggle(Window *window, QMenu *menu, const QString &text, const QString &key, bool defaultValue);
+// Appends a checkable entry for a boolean preference, checked as stored.
+// Toggling it stores the new state and re-applies the appearance to the
+// window's editors.
+QAction *addSettingToggle(Window *window, QMenu *menu, const QString &text, bool (*stored)(), void (*store)(bool));

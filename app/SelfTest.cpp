@@ -1,7 +1,7 @@
 #include "app/SelfTest.h"
 
 #include "app/AboutBox.h"
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
@@ -17,7 +17,6 @@
 #include <QJSEngine>
 #include <QJsonDocument>
 #include <QMessageBox>
-#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -44,7 +43,7 @@ bool writeFixture(const QString &path)
 
 QString storedTheme()
 {
-    return appSettings().value(QStringLiteral("syntaxTheme")).toString();
+    return Preferences::syntaxTheme();
 }
 
 bool aboutBoxCarriesCredits()
@@ -167,7 +166,7 @@ bool runFileAndTabChecks(Window *window, std::FILE *report)
     if (!run.check(!record.isEmpty(), "custom definition validation"))
         return false;
 
-    appSettings().setValue(QStringLiteral("customLanguages"), QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Indented));
+    Preferences::setCustomLanguages(QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Indented));
     if (!run.check(detectLanguage(QStringLiteral("sample.exampledsl"), QStringLiteral("task")) == sampleLanguageId,
                    "custom language detection"))
         return false;

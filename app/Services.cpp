@@ -1,7 +1,6 @@
 #include "app/Services.h"
 
 #include <QJSEngine>
-#include <QSettings>
 
 #include <memory>
 
@@ -14,12 +13,6 @@ QJsonArray catalogue;
 std::unique_ptr<QJSEngine> engine;
 
 } // namespace
-
-QSettings &appSettings()
-{
-    static QSettings settings;
-    return settings;
-}
 
 QJsonArray &builtInLanguages()
 {

@@ -3,13 +3,8 @@
 #include <QJsonArray>
 
 class QJSEngine;
-class QSettings;
 
 // The process-wide services shared by every window.
-
-// The settings store, created on first use with the organisation name,
-// application name and default format in force at that moment.
-QSettings &appSettings();
 
 // The built-in language catalogue as loaded from the embedded resource.
 QJsonArray &builtInLanguages();

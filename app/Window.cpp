@@ -1,6 +1,6 @@
 #include "app/Window.h"
 
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
@@ -10,7 +10,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
-#include <QSettings>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -36,7 +35,7 @@ Window::Window()
     createMenus();
 
     resize(1000, 700);
-    restoreGeometry(appSettings().value(QStringLiteral("geometry")).toByteArray());
+    restoreGeometry(Preferences::geometry());
     newTab();
 }
 
@@ -91,7 +90,7 @@ void Window::closeEvent(QCloseEvent *event)
             return;
         }
     }
-    appSettings().setValue(QStringLiteral("geometry"), saveGeometry());
+    Preferences::setGeometry(saveGeometry());
     event->accept();
 }
 

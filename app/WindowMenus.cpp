@@ -2,6 +2,7 @@
 
 #include "app/AboutBox.h"
 #include "app/Commands.h"
+#include "app/Preferences.h"
 #include "documents/WindowDocuments.h"
 #include "editor/Completion.h"
 #include "editor/Editor.h"
@@ -62,7 +63,7 @@ void Window::createMenus()
     addCommand(this, searchMenu, QStringLiteral("Go to Line…"), nativeKeys(QStringLiteral("Ctrl+L")), [this] { goToLine(); });
 
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
-    addSettingToggle(this, viewMenu, QStringLiteral("Word Wrap"), QStringLiteral("wrap"), false);
+    addSettingToggle(this, viewMenu, QStringLiteral("Word Wrap"), Preferences::wrap, Preferences::setWrap);
     addFontCommands(this, viewMenu);
 
     QMenu *syntaxMenu = menuBar()->addMenu(QStringLiteral("S&yntax"));

@@ -1,3 +1,4 @@
+#include "app/Preferences.h"
 #include "app/SelfTest.h"
 #include "app/Services.h"
 #include "app/StartUp.h"

@@ -3,6 +3,7 @@
 // Shared set-up for the benchmarks: a headless application whose settings live
 // in a throw-away directory, and small timing helpers.
 
+#include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/StartUp.h"
 

@@ -1,16 +1,13 @@
 #include "documents/RecentFiles.h"
 
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "app/StartUp.h"
 
 #include <QCoreApplication>
-#include <QSettings>
-
-static const QString recentFilesKey = QStringLiteral("recentFiles");
 
 QStringList recentFiles()
 {
-    return appSettings().value(recentFilesKey).toStringList();
+    return Preferences::recentFiles();
 }
 
 void addRecentFile(const QString &path)
@@ -20,10 +17,10 @@ void addRecentFile(const QString &path)
     QStringList paths = recentFiles();
     paths.removeAll(path);
     paths.prepend(path);
-    appSettings().setValue(recentFilesKey, paths.mid(0, maximumRecentFiles));
+    Preferences::setRecentFiles(paths.mid(0, maximumRecentFiles));
 }
 
 void clearRecentFiles()
 {
-    appSettings().remove(recentFilesKey);
+    Preferences::removeRecentFiles();
 }

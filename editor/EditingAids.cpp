@@ -1,11 +1,10 @@
 #include "editor/EditingAids.h"
 
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
-#include <QSettings>
 #include <QTextBlock>
 
 static const QString bracketPairs = QStringLiteral("()[]{}");
@@ -85,12 +84,10 @@ void matchBrackets(Editor *editor, QList<QTextEdit::ExtraSelection> &list)
 
 QString activeRowColorKey(const Theme &theme)
 {
-    if (theme.name == QLatin1String("Classic") || theme.name == QLatin1String("Studio"))
-        return theme.dark ? QStringLiteral("rowDark") : QStringLiteral("rowLight");
-    return QStringLiteral("activeRowColor/") + theme.name;
+    return Preferences::activeRowColorKey(theme.name, theme.dark);
 }
 
 QColor activeRowColor(const Theme &theme)
 {
-    return appSettings().value(activeRowColorKey(theme), theme.activeRow).value<QColor>();
+    return Preferences::activeRowColor(theme.name, theme.dark, theme.activeRow);
 }

@@ -1,6 +1,6 @@
 #include "editor/Editor.h"
 
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "editor/EditingAids.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
@@ -10,7 +10,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QRegularExpression>
-#include <QSettings>
 #include <QTextBlock>
 
 Editor::Editor()
@@ -114,7 +113,7 @@ void Editor::selectLine()
 void Editor::updateExtraSelections()
 {
     QList<QTextEdit::ExtraSelection> list;
-    if (appSettings().value(QStringLiteral("activeRow"), true).toBool() && !textCursor().hasSelection()) {
+    if (Preferences::activeRow() && !textCursor().hasSelection()) {
         QTextEdit::ExtraSelection row;
         row.cursor = textCursor();
         row.cursor.clearSelection();

@@ -1,7 +1,7 @@
 #include "editor/WindowEditing.h"
 
 #include "app/Commands.h"
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "app/Window.h"
 #include "editor/EditingAids.h"
 #include "editor/Editor.h"
@@ -11,7 +11,6 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QMenu>
-#include <QSettings>
 
 namespace {
 
@@ -21,14 +20,14 @@ void chooseEditorFont(Window *window)
     const QFont font = QFontDialog::getFont(&accepted, window->currentEditor()->font(), window);
     if (!accepted)
         return;
-    appSettings().setValue(QStringLiteral("font"), font.toString());
+    Preferences::setFont(font.toString());
     for (Editor *editor : window->editors())
         applyAppearance(editor);
 }
 
 void resetEditorFont()
 {
-    appSettings().remove(QStringLiteral("font"));
+    Preferences::removeFont();
     Window::forEachWindow([](Window *window) {
         for (Editor *editor : window->editors()) {
             editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -43,14 +42,15 @@ void chooseActiveRowColor(Window *window)
     const QColor color = QColorDialog::getColor(activeRowColor(theme), window, QStringLiteral("Active Row Color"));
     if (!color.isValid())
         return;
-    appSettings().setValue(activeRowColorKey(theme), color);
+    Preferences::setActiveRowColor(theme.name, theme.dark, color);
     for (Editor *editor : window->editors())
         editor->updateExtraSelections();
 }
 
 void resetActiveRowColor(Window *window)
 {
-    appSettings().remove(activeRowColorKey(currentTheme()));
+    const Theme theme = currentTheme();
+    Preferences::removeActiveRowColor(theme.name, theme.dark);
     for (Editor *editor : window->editors())
         editor->updateExtraSelections();
 }
@@ -69,7 +69,8 @@ void addFontCommands(Window *window, QMenu *viewMenu)
 
 void addActiveRowCommands(Window *window, QMenu *customizeMenu)
 {
-    addSettingToggle(window, customizeMenu, QStringLiteral("Highlight Active Row"), QStringLiteral("activeRow"), true);
+    addSettingToggle(window, customizeMenu, QStringLiteral("Highlight Active Row"), Preferences::activeRow,
+                     Preferences::setActiveRow);
     addCommand(window, customizeMenu, QStringLiteral("Active Row Color…"), {}, [window] { chooseActiveRowColor(window); });
     addCommand(window, customizeMenu, QStringLiteral("Reset Active Row Color"), {},
                [window] { resetActiveRowColor(window); });

@@ -1,9 +1,9 @@
 #include "languages/Languages.h"
 
+#include "app/Preferences.h"
 #include "app/Services.h"
 
 #include <QJsonDocument>
-#include <QSettings>
 
 namespace {
 
@@ -81,8 +81,7 @@ QJsonObject findLanguage(const QString &id)
 
 QJsonArray loadCustomLanguages()
 {
-    const QByteArray stored = appSettings().value(QLatin1String(customLanguagesKey)).toByteArray();
-    return QJsonDocument::fromJson(stored).array();
+    return QJsonDocument::fromJson(Preferences::customLanguages()).array();
 }
 
 QJsonArray allLanguages()
@@ -143,5 +142,5 @@ void storeCustomLanguage(const QJsonObject &record)
             languages.append(value);
     }
     languages.append(record);
-    appSettings().setValue(QLatin1String(customLanguagesKey), QJsonDocument(languages).toJson(QJsonDocument::Compact));
+    Preferences::setCustomLanguages(QJsonDocument(languages).toJson(QJsonDocument::Compact));
 }

@@ -6,7 +6,6 @@
 #include <QString>
 
 inline constexpr auto customIdPrefix = "custom:";
-inline constexpr auto customLanguagesKey = "customLanguages";
 
 // A definition file larger than this is refused without being parsed; the
 // import command reads one byte more so that it can tell.

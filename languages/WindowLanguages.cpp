@@ -1,7 +1,7 @@
 #include "languages/WindowLanguages.h"
 
 #include "app/Commands.h"
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "languages/Detection.h"
@@ -13,7 +13,6 @@
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSettings>
 
 namespace {
 
@@ -63,7 +62,7 @@ void removeCustomLanguages(Window *window)
                                               QMessageBox::Yes | QMessageBox::No);
     if (answer != QMessageBox::Yes)
         return;
-    appSettings().remove(QLatin1String(customLanguagesKey));
+    Preferences::removeCustomLanguages();
     window->reloadLanguages();
 }
 

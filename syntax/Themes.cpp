@@ -1,6 +1,6 @@
 #include "syntax/Themes.h"
 
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"
 #include "syntax/TokenSpan.h"
@@ -10,7 +10,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSettings>
 
 #include <algorithm>
 
@@ -79,8 +78,8 @@ QStringList themeNames()
 
 Theme currentTheme()
 {
-    const QString name = appSettings().value(QStringLiteral("syntaxTheme"), QStringLiteral("Classic")).toString();
-    const bool dark = appSettings().value(QStringLiteral("dark"), false).toBool();
+    const QString name = Preferences::syntaxTheme();
+    const bool dark = Preferences::dark();
 
     const QList<Theme> &table = themeTable();
     for (const Theme &theme : table) {
@@ -93,18 +92,20 @@ Theme currentTheme()
 
 QString tokenColorKey(const Theme &theme, const QString &kind)
 {
-    QString variant = theme.name;
-    if (theme.isDual())
-        variant = theme.dark ? QStringLiteral("dark") : QStringLiteral("light");
-    return QStringLiteral("syntaxColor/") + variant + QLatin1Char('/') + kind;
+    return Preferences::syntaxColorKey(theme.name, theme.isDual(), theme.dark, kind);
 }
 
 QColor tokenColor(const Theme &theme, const QString &kind)
 {
     if (!tokenKinds().contains(kind))
         return {};
-    const QVariant stored = appSettings().value(tokenColorKey(theme, kind));
+    const QVariant stored = Preferences::syntaxColor(theme.name, theme.isDual(), theme.dark, kind);
     return stored.isValid() ? stored.value<QColor>() : theme.colorOf(kind);
+}
+
+void setTokenColor(const Theme &theme, const QString &kind, const QColor &color)
+{
+    Preferences::setSyntaxColor(theme.name, theme.isDual(), theme.dark, kind, color);
 }
 
 void applyAppearance(Editor *editor)
@@ -120,15 +121,14 @@ void applyAppearance(Editor *editor)
     }
     editor->setPalette(palette);
 
-    const QString fontDescription = appSettings().value(QStringLiteral("font")).toString();
+    const QString fontDescription = Preferences::font();
     QFont font;
     if (!fontDescription.isEmpty() && font.fromString(fontDescription))
         editor->setFont(font);
 
     editor->setTabStopDistance(4 * editor->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
 
-    const bool wrap = appSettings().value(QStringLiteral("wrap"), false).toBool();
-    editor->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    editor->setLineWrapMode(Preferences::wrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
 
     editor->syntax->applyTheme(theme);
     editor->updateExtraSelections();

@@ -31,4 +31,5 @@ QStringList themeNames();
 Theme currentTheme();
 QString tokenColorKey(const Theme &theme, const QString &kind);
 QColor tokenColor(const Theme &theme, const QString &kind);
+void setTokenColor(const Theme &theme, const QString &kind, const QColor &color);
 void applyAppearance(Editor *editor);

@@ -1,7 +1,7 @@
 #include "app/Window.h"
 
 #include "app/Commands.h"
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "editor/Editor.h"
 #include "syntax/Themes.h"
 #include "syntax/TokenSpan.h"
@@ -9,7 +9,6 @@
 #include <QActionGroup>
 #include <QColorDialog>
 #include <QMenu>
-#include <QSettings>
 
 namespace {
 
@@ -33,7 +32,7 @@ void chooseTokenColor(Window *window, const QString &kind)
     const QColor color = QColorDialog::getColor(tokenColor(theme, kind), window, QStringLiteral("Syntax Token Color"));
     if (!color.isValid())
         return;
-    appSettings().setValue(tokenColorKey(theme, kind), color);
+    setTokenColor(theme, kind, color);
     refreshAllThemes();
 }
 
@@ -43,9 +42,9 @@ void Window::createThemeControls(QMenu *viewMenu, QMenu *syntaxMenu, QMenu *cust
 {
     darkEditorAction = addCommand(this, viewMenu, QStringLiteral("Dark Editor"), {}, [] {
         const Theme theme = currentTheme();
-        appSettings().setValue(QStringLiteral("dark"), !theme.dark);
+        Preferences::setDark(!theme.dark);
         if (!theme.isDual())
-            appSettings().setValue(QStringLiteral("syntaxTheme"), QStringLiteral("Classic"));
+            Preferences::setSyntaxTheme(QStringLiteral("Classic"));
         refreshAllThemes();
     });
     darkEditorAction->setCheckable(true);
@@ -55,7 +54,7 @@ void Window::createThemeControls(QMenu *viewMenu, QMenu *syntaxMenu, QMenu *cust
     themeGroup->setExclusionPolicy(QActionGroup::ExclusionPolicy::Exclusive);
     for (const QString &name : themeNames()) {
         QAction *action = addCommand(this, themeMenu, name, {}, [name] {
-            appSettings().setValue(QStringLiteral("syntaxTheme"), name);
+            Preferences::setSyntaxTheme(name);
             refreshAllThemes();
         });
         action->setCheckable(true);
@@ -66,7 +65,7 @@ void Window::createThemeControls(QMenu *viewMenu, QMenu *syntaxMenu, QMenu *cust
     for (const QString &kind : tokenKinds())
         addCommand(this, tokenColorMenu, tokenColorCommandText(kind), {}, [this, kind] { chooseTokenColor(this, kind); });
     addCommand(this, customizeMenu, QStringLiteral("Reset Custom Syntax Colors"), {}, [] {
-        appSettings().remove(QStringLiteral("syntaxColor"));
+        Preferences::removeSyntaxColors();
         refreshAllThemes();
     });
 

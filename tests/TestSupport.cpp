@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/StartUp.h"
 

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "languages/Detection.h"
 #include "languages/Languages.h"
 
@@ -190,14 +190,14 @@ void DetectionTest::customFirst()
     }
     QCOMPARE(detectLanguage(path, text), id);
 
-    appSettings().remove(QLatin1String(customLanguagesKey));
+    appSettings().remove(QStringLiteral("customLanguages"));
     QCOMPARE(detectLanguage(path, text), builtInId);
 }
 
 void DetectionTest::customFromIndentedSetting()
 {
     const QJsonObject example = validateDefinition(R"({"name":"Example DSL","extensions":["exampledsl"],"keywords":["task"],"lineComment":"#"})");
-    appSettings().setValue(QLatin1String(customLanguagesKey), QJsonDocument(QJsonArray{example}).toJson(QJsonDocument::Indented));
+    appSettings().setValue(QStringLiteral("customLanguages"), QJsonDocument(QJsonArray{example}).toJson(QJsonDocument::Indented));
     QCOMPARE(detectLanguage("sample.exampledsl", "task"), QStringLiteral("custom:example dsl"));
 }
 

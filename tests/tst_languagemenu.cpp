@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DialogAnswers.h"
+#include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
@@ -99,7 +100,7 @@ QString languageOf(const Editor *editor)
 
 QVariant storedCustomLanguages()
 {
-    return appSettings().value(QLatin1String(customLanguagesKey));
+    return appSettings().value(QStringLiteral("customLanguages"));
 }
 
 } // namespace
@@ -214,7 +215,7 @@ void LanguageMenuTest::sameNameKeepsLastId()
     // A hand-edited setting may hold a record named like a built-in one; the
     // built-in record comes later in the catalogue, so its id is kept.
     const QJsonArray custom = {QJsonObject{{"id", "custom:python"}, {"name", "Python"}, {"grammar", "custom"}}};
-    appSettings().setValue(QLatin1String(customLanguagesKey), QJsonDocument(custom).toJson(QJsonDocument::Compact));
+    appSettings().setValue(QStringLiteral("customLanguages"), QJsonDocument(custom).toJson(QJsonDocument::Compact));
 
     Window window;
     QCOMPARE(entries(window, "P").count("Python"), 1);
@@ -359,7 +360,7 @@ void LanguageMenuTest::importOutcome()
     } else {
         QCOMPARE(languageOf(editor), QStringLiteral("cpp"));
         QCOMPARE(entries(window, "P"), menuBefore);
-        QVERIFY(!appSettings().contains(QLatin1String(customLanguagesKey)));
+        QVERIFY(!appSettings().contains(QStringLiteral("customLanguages")));
     }
 }
 
@@ -383,7 +384,7 @@ void LanguageMenuTest::importUnreadableFile()
     QCOMPARE(box.title, QStringLiteral("Tarnwick"));
     QCOMPARE(box.text, QStringLiteral("Could not read the language definition."));
     QCOMPARE(languageOf(editor), QStringLiteral("cpp"));
-    QVERIFY(!appSettings().contains(QLatin1String(customLanguagesKey)));
+    QVERIFY(!appSettings().contains(QStringLiteral("customLanguages")));
 }
 
 void LanguageMenuTest::importCancelled()
@@ -397,7 +398,7 @@ void LanguageMenuTest::importCancelled()
 
     QCOMPARE(answers.shown(), 1);
     QCOMPARE(languageOf(editor), QStringLiteral("cpp"));
-    QVERIFY(!appSettings().contains(QLatin1String(customLanguagesKey)));
+    QVERIFY(!appSettings().contains(QStringLiteral("customLanguages")));
 }
 
 void LanguageMenuTest::removeWithoutCustomLanguages_data()
@@ -412,7 +413,7 @@ void LanguageMenuTest::removeWithoutCustomLanguages()
 {
     QFETCH(QVariant, stored);
     if (stored.isValid())
-        appSettings().setValue(QLatin1String(customLanguagesKey), stored);
+        appSettings().setValue(QStringLiteral("customLanguages"), stored);
 
     Window window;
     DialogAnswers noDialog;
@@ -461,7 +462,7 @@ void LanguageMenuTest::removeAnsweredYes()
     answers.press(QMessageBox::Yes);
     findAction(&second, "Remove All Custom Languages")->trigger();
 
-    QVERIFY(!appSettings().contains(QLatin1String(customLanguagesKey)));
+    QVERIFY(!appSettings().contains(QStringLiteral("customLanguages")));
     QCOMPARE(languageOf(python), QStringLiteral("python"));
     QCOMPARE(languageOf(script), QStringLiteral("bash"));
     QCOMPARE(languageOf(cpp), QStringLiteral("cpp"));

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/Preferences.h"
 #include "app/Services.h"
 #include "languages/Detection.h"
 #include "languages/Languages.h"
@@ -64,7 +65,7 @@ QByteArray padded(const QByteArray &json, qsizetype size)
 
 void storeCustomSetting(const QVariant &value)
 {
-    appSettings().setValue(QLatin1String(customLanguagesKey), value);
+    appSettings().setValue(QStringLiteral("customLanguages"), value);
 }
 
 QString nameOf(const QJsonObject &record)
@@ -480,7 +481,7 @@ void LanguagesTest::storeReplacesSameIdAtEnd()
     QCOMPARE(loadCustomLanguages(), (QJsonArray{other, renamed}));
     QCOMPARE(nameOf(findLanguage("custom:example dsl")), QStringLiteral("example dsl"));
 
-    const QVariant stored = appSettings().value(QLatin1String(customLanguagesKey));
+    const QVariant stored = appSettings().value(QStringLiteral("customLanguages"));
     QCOMPARE(stored.typeId(), QMetaType::QByteArray);
     QCOMPARE(stored.toByteArray(), QJsonDocument(QJsonArray{other, renamed}).toJson(QJsonDocument::Compact));
 }

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/Preferences.h"
 #include "app/Services.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"

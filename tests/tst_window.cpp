@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
 #include "DialogAnswers.h"
-#include "app/Services.h"
+#include "app/Preferences.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"
