@@ -1,30 +1,48 @@
 #include "app/Services.h"
 
-#include <QJSEngine>
+#include "app/StartUp.h"
 
-#include <memory>
+#include <QJSEngine>
 
 namespace {
 
-// Static initialisation order matters: the catalogue and the engine pointer
-// are defined before the compiled-in resources register themselves, so they
-// are torn down after them.
-QJsonArray catalogue;
-std::unique_ptr<QJSEngine> engine;
+// The services in force; set and cleared by the object itself, so nothing
+// depends on the order in which static objects are made or destroyed.
+Services *current = nullptr;
 
 } // namespace
 
+Services::Services()
+    : catalogue(readBuiltInLanguages())
+    , engine(createScriptEngine())
+    , evaluation(evaluateHighlightingScript(engine.get()))
+{
+    current = this;
+}
+
+Services::Services(QJsonArray loadedCatalogue, std::unique_ptr<QJSEngine> createdEngine, QJSValue scriptResult)
+    : catalogue(std::move(loadedCatalogue))
+    , engine(std::move(createdEngine))
+    , evaluation(std::move(scriptResult))
+{
+    current = this;
+}
+
+Services::~Services()
+{
+    engine.reset();
+    evaluation = QJSValue();
+    if (current == this)
+        current = nullptr;
+}
+
 QJsonArray &builtInLanguages()
 {
-    return catalogue;
+    static QJsonArray none;
+    return current ? current->catalogue : none;
 }
 
 QJSEngine *scriptEngine()
 {
-    return engine.get();
-}
-
-void setScriptEngine(QJSEngine *newEngine)
-{
-    engine.reset(newEngine);
+    return current ? current->engine.get() : nullptr;
 }

@@ -1,7 +1,5 @@
 #include "app/StartUp.h"
 
-#include "app/Services.h"
-
 #include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>
@@ -37,18 +35,21 @@ static QByteArray readResource(const QString &path)
     return file.readAll();
 }
 
-void loadBuiltInLanguages()
+QJsonArray readBuiltInLanguages()
 {
-    builtInLanguages() = QJsonDocument::fromJson(readResource(QStringLiteral(":/resources/Languages.json"))).array();
+    return QJsonDocument::fromJson(readResource(QStringLiteral(":/resources/Languages.json"))).array();
 }
 
-QJSValue startScriptEngine()
+std::unique_ptr<QJSEngine> createScriptEngine()
 {
-    auto *engine = new QJSEngine;
-    setScriptEngine(engine);
+    auto engine = std::make_unique<QJSEngine>();
     QJSValue global = engine->globalObject();
     global.setProperty(QStringLiteral("globalThis"), global);
+    return engine;
+}
 
+QJSValue evaluateHighlightingScript(QJSEngine *engine)
+{
     const QString script = QString::fromUtf8(readResource(QStringLiteral(":/resources/Prism.bundle.js")));
     QJSValue result = engine->evaluate(script, QString(), 1);
     if (result.isError())

@@ -1,8 +1,12 @@
 #pragma once
 
 #include <QJSValue>
+#include <QJsonArray>
 #include <QStringList>
 
+#include <memory>
+
+class QJSEngine;
 class QTemporaryDir;
 
 inline constexpr auto selfTestSwitch = "--self-test";
@@ -18,9 +22,13 @@ bool hasSelfTestSwitch(const QStringList &arguments);
 // the application, so that nothing reaches the user's own settings.
 void redirectSettings(const QTemporaryDir &directory);
 
-// Reads the built-in catalogue resource into builtInLanguages().
-void loadBuiltInLanguages();
+// The built-in catalogue from its resource; empty when the resource is
+// missing or does not hold a JSON array.
+QJsonArray readBuiltInLanguages();
 
-// Creates the script engine and evaluates the highlighting script in it.
-// Returns the evaluation result; an error result has already been warned about.
-QJSValue startScriptEngine();
+// A new script engine whose global object knows itself as globalThis.
+std::unique_ptr<QJSEngine> createScriptEngine();
+
+// Evaluates the highlighting script resource in the engine and returns the
+// result; an error result has already been warned about.
+QJSValue evaluateHighlightingScript(QJSEngine *engine);

@@ -25,13 +25,12 @@ int main(int argc, char *argv[])
         redirectSettings(*settingsDirectory);
     }
 
-    loadBuiltInLanguages();
-    QJSValue evaluation = startScriptEngine();
+    auto services = std::make_unique<Services>();
 
     auto window = std::make_unique<Window>();
     int status = 0;
     if (selfTest) {
-        const bool passed = runSyntaxCheck(evaluation, builtInLanguages(), scriptEngine())
+        const bool passed = runSyntaxCheck(services->scriptEvaluation(), builtInLanguages(), scriptEngine())
                             && runFileAndTabChecks(window.get());
         status = passed ? 0 : 1;
     } else {
@@ -42,8 +41,7 @@ int main(int argc, char *argv[])
     }
 
     window.reset();
-    setScriptEngine(nullptr);
-    evaluation = QJSValue();
+    services.reset();
     if (settingsDirectory) {
         // Write out what is pending now, so nothing lands in the directory once it is gone.
         appSettings().sync();

@@ -37,7 +37,6 @@ public:
     ~BenchEnvironment()
     {
         appSettings().sync();
-        setScriptEngine(nullptr);
     }
 
 private:
@@ -53,13 +52,12 @@ public:
     BenchApplication(int &argc, char **argv)
         : application((useOffscreenPlatform(), argc), argv)
     {
-        loadBuiltInLanguages();
-        startScriptEngine();
     }
 
 private:
     QApplication application;
     BenchEnvironment environment;
+    Services services;
 };
 
 // Milliseconds taken by one call.

@@ -28,17 +28,15 @@ int runScenario(const QString &path)
     QApplication application(argc, argv);
     BenchEnvironment environment;
 
-    const double catalogue = millisecondsOf([] { loadBuiltInLanguages(); });
-    QJSEngine *engine = nullptr;
-    const double engineCreation = millisecondsOf([&] {
-        engine = new QJSEngine;
-        setScriptEngine(engine);
-        engine->globalObject().setProperty(QStringLiteral("globalThis"), engine->globalObject());
-    });
-    QFile bundle(QStringLiteral(":/resources/Prism.bundle.js"));
-    bundle.open(QIODevice::ReadOnly);
-    const QString script = QString::fromUtf8(bundle.readAll());
-    const double evaluation = millisecondsOf([&] { engine->evaluate(script, QString(), 1); });
+    // The program's own start-up steps, timed one by one.
+    QJsonArray languages;
+    const double catalogue = millisecondsOf([&] { languages = readBuiltInLanguages(); });
+    std::unique_ptr<QJSEngine> engine;
+    const double engineCreation = millisecondsOf([&] { engine = createScriptEngine(); });
+    QJSValue result;
+    const double evaluation = millisecondsOf([&] { result = evaluateHighlightingScript(engine.get()); });
+    Services services(std::move(languages), std::move(engine), result);
+
     std::unique_ptr<Window> window;
     const double windowCreation = millisecondsOf([&] { window = std::make_unique<Window>(); });
     const double opening = millisecondsOf([&] {

@@ -1,7 +1,7 @@
 #include "languages/Languages.h"
 
 #include "app/Preferences.h"
-#include "app/Services.h"
+#include "languages/Catalogue.h"
 
 #include <QJsonDocument>
 

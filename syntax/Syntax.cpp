@@ -1,7 +1,7 @@
 #include "syntax/Syntax.h"
 
-#include "app/Services.h"
 #include "languages/Languages.h"
+#include "syntax/ScriptEngine.h"
 #include "syntax/Themes.h"
 
 #include <QJSEngine>

@@ -13,20 +13,19 @@
 #include <QTemporaryDir>
 
 TestEnvironment::TestEnvironment()
-    : settingsDirectory(new QTemporaryDir)
+    : settingsDirectory(std::make_unique<QTemporaryDir>())
 {
     setApplicationIdentity();
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDirectory->path());
-    loadBuiltInLanguages();
-    startScriptEngine();
+    services = std::make_unique<Services>();
 }
 
 TestEnvironment::~TestEnvironment()
 {
     appSettings().sync();
-    setScriptEngine(nullptr);
-    delete settingsDirectory;
+    services.reset();
+    settingsDirectory.reset();
 }
 
 void TestEnvironment::clearSettings()

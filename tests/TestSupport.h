@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QTest>
 
+#include <memory>
+
 class QAction;
 class QMainWindow;
 class QTemporaryDir;
+class Services;
 
 // Everything a test process needs before its first test: a headless
 // application identity, settings in a throw-away INI directory, the built-in
@@ -20,7 +23,8 @@ public:
     static void clearSettings();
 
 private:
-    QTemporaryDir *settingsDirectory;
+    std::unique_ptr<QTemporaryDir> settingsDirectory;
+    std::unique_ptr<Services> services;
 };
 
 // The first entry with the text in the window's menus, submenus included;
