@@ -96,8 +96,8 @@ void Window::closeEvent(QCloseEvent *event)
 
 static QString languageName(const QString &languageId)
 {
-    const QJsonValue name = findLanguage(languageId).value(QStringLiteral("name"));
-    return name.isString() ? name.toString() : QStringLiteral("Plain text");
+    const QString name = findLanguage(languageId).name();
+    return name.isEmpty() ? QStringLiteral("Plain text") : name;
 }
 
 static QString lineEndingName(const QString &lineEnding)

@@ -201,7 +201,7 @@ struct Sample
 
 void measureSample(const Sample &sample, int runs)
 {
-    const QString grammar = findLanguage(sample.languageId).value(QLatin1String("grammar")).toString();
+    const QString grammar = findLanguage(sample.languageId).grammar();
     if (grammar.isEmpty()) {
         out() << sample.name << ": no catalogue record for " << sample.languageId << ", skipped\n";
         return;

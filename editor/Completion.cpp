@@ -4,7 +4,6 @@
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
 
-#include <QJsonArray>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
@@ -42,13 +41,6 @@ QStringView trailingIdentifierRun(QStringView text)
     return text.mid(start);
 }
 
-void addWords(QSet<QString> &words, const QJsonValue &list)
-{
-    const QJsonArray array = list.toArray();
-    for (const QJsonValue &word : array)
-        words.insert(word.toVariant().toString());
-}
-
 } // namespace
 
 QString completionPrefix(const QString &textLeftOfCursor)
@@ -63,9 +55,11 @@ QStringList completionCandidates(Editor *editor, const QString &prefix)
     static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}_$][\\p{L}\\p{N}_$]+"));
 
     QSet<QString> words;
-    const QJsonObject record = findLanguage(editor->syntax->languageId);
-    addWords(words, record.value(QStringLiteral("completions")));
-    addWords(words, record.value(QStringLiteral("keywords")));
+    const Language language = findLanguage(editor->syntax->languageId);
+    for (const QStringList &list : {language.completions(), language.keywords()}) {
+        for (const QString &word : list)
+            words.insert(word);
+    }
 
     const QString text = editor->toPlainText();
     QRegularExpressionMatchIterator matches = wordPattern.globalMatch(QStringView(text).left(completionScanLimit));

@@ -3,8 +3,6 @@
 #include "languages/Languages.h"
 
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QRegularExpression>
 
 #include <utility>
@@ -20,14 +18,15 @@ QString suffixOf(const QString &fileName)
     return dot < 0 ? QString() : fileName.mid(dot + 1);
 }
 
-// The id of the first record that lists the name under the key, ignoring case.
-QString findClaim(const QJsonArray &languages, const QString &key, const QString &name)
+// The id of the first language whose list (its file names or its
+// extensions) holds the name, ignoring case.
+QString findClaim(const QList<Language> &languages, QStringList (Language::*list)() const, const QString &name)
 {
-    for (const QJsonValue &value : languages) {
-        const QJsonObject record = value.toObject();
-        for (const QJsonValue &entry : record.value(key).toArray()) {
-            if (entry.toString().compare(name, Qt::CaseInsensitive) == 0)
-                return record.value(QLatin1String("id")).toString();
+    for (const Language &language : languages) {
+        const QStringList claimed = (language.*list)();
+        for (const QString &entry : claimed) {
+            if (entry.compare(name, Qt::CaseInsensitive) == 0)
+                return language.id();
         }
     }
     return {};
@@ -47,9 +46,9 @@ QString detectFromName(const QString &path, const QString &text)
     if (fileName.isEmpty())
         return {};
     const QString suffix = suffixOf(fileName);
-    const QJsonArray languages = allLanguages();
+    const QList<Language> languages = allLanguages();
 
-    QString id = findClaim(languages, QStringLiteral("filenames"), fileName);
+    QString id = findClaim(languages, &Language::filenames, fileName);
     if (!id.isEmpty())
         return id;
     if (fileName == QLatin1String("dockerfile") || fileName.startsWith(QLatin1String("dockerfile.")))
@@ -60,7 +59,7 @@ QString detectFromName(const QString &path, const QString &text)
         return QStringLiteral("matlab");
     if (suffix.isEmpty())
         return {};
-    return findClaim(languages, QStringLiteral("extensions"), suffix);
+    return findClaim(languages, &Language::extensions, suffix);
 }
 
 QString detectFromInterpreterLine(const QString &text)

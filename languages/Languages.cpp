@@ -14,12 +14,12 @@ constexpr qsizetype maximumFilenames = 100;
 constexpr qsizetype maximumEntryLength = 100;
 constexpr qsizetype maximumMarkerLength = 20;
 
-QJsonObject findIn(const QJsonArray &records, const QString &id)
+Language findIn(const QJsonArray &records, const QString &id)
 {
     for (const QJsonValue &value : records) {
-        const QJsonObject record = value.toObject();
-        if (record.value(QLatin1String("id")).toString() == id)
-            return record;
+        const Language language(value.toObject());
+        if (language.id() == id)
+            return language;
     }
     return {};
 }
@@ -36,7 +36,7 @@ bool isAcceptableName(const QString &name)
     if (name.compare(QLatin1String("Plain text"), Qt::CaseInsensitive) == 0)
         return false;
     for (const QJsonValue &value : builtInLanguages()) {
-        if (name.compare(value.toObject().value(QLatin1String("name")).toString(), Qt::CaseInsensitive) == 0)
+        if (name.compare(Language(value.toObject()).name(), Qt::CaseInsensitive) == 0)
             return false;
     }
     return true;
@@ -70,7 +70,7 @@ bool isAcceptableMarker(const QJsonObject &definition, const QString &key)
 
 } // namespace
 
-QJsonObject findLanguage(const QString &id)
+Language findLanguage(const QString &id)
 {
     if (id.isEmpty())
         return {};
@@ -84,11 +84,13 @@ QJsonArray loadCustomLanguages()
     return QJsonDocument::fromJson(Preferences::customLanguages()).array();
 }
 
-QJsonArray allLanguages()
+QList<Language> allLanguages()
 {
-    QJsonArray languages = loadCustomLanguages();
-    for (const QJsonValue &record : builtInLanguages())
-        languages.append(record);
+    QList<Language> languages;
+    for (const QJsonArray &records : {loadCustomLanguages(), builtInLanguages()}) {
+        for (const QJsonValue &record : records)
+            languages.append(Language(record.toObject()));
+    }
     return languages;
 }
 
@@ -129,16 +131,16 @@ QJsonObject validateDefinition(const QByteArray &bytes)
 
     definition.insert(QLatin1String("name"), name);
     definition.insert(QLatin1String("id"), QLatin1String(customIdPrefix) + name.toCaseFolded());
-    definition.insert(QLatin1String("grammar"), QLatin1String("custom"));
+    definition.insert(QLatin1String("grammar"), QLatin1String(customGrammar));
     return definition;
 }
 
 void storeCustomLanguage(const QJsonObject &record)
 {
-    const QJsonValue id = record.value(QLatin1String("id"));
+    const QString id = Language(record).id();
     QJsonArray languages;
     for (const QJsonValue &value : loadCustomLanguages()) {
-        if (value.toObject().value(QLatin1String("id")) != id)
+        if (Language(value.toObject()).id() != id)
             languages.append(value);
     }
     languages.append(record);

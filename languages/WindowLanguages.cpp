@@ -49,7 +49,7 @@ void importLanguageDefinition(Window *window)
     }
 
     storeCustomLanguage(record);
-    window->currentEditor()->syntax->languageId = record.value(QLatin1String("id")).toString();
+    window->currentEditor()->syntax->languageId = Language(record).id();
     window->reloadLanguages();
 }
 
@@ -92,11 +92,11 @@ void Window::createLanguageMenu()
     addCommand(this, languageMenu, QStringLiteral("Plain text"), {}, [this] { setEditorLanguage(this, currentEditor(), {}); });
 
     QMap<QString, QString> idsByName;
-    for (const QJsonValue &value : allLanguages()) {
-        const QJsonObject record = value.toObject();
-        const QString name = record.value(QLatin1String("name")).toString();
+    const QList<Language> languages = allLanguages();
+    for (const Language &language : languages) {
+        const QString name = language.name();
         if (!name.isEmpty())
-            idsByName.insert(name, record.value(QLatin1String("id")).toString());
+            idsByName.insert(name, language.id());
     }
 
     QMap<QString, QMenu *> menusByInitial;

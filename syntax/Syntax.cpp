@@ -5,7 +5,6 @@
 #include "syntax/Themes.h"
 
 #include <QJSEngine>
-#include <QJsonArray>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -42,30 +41,25 @@ QString escapedLiteral(const QString &text)
     return pattern;
 }
 
-QString stringField(const QJsonObject &record, const char *key)
-{
-    return record.value(QLatin1String(key)).toString();
-}
-
 // The custom lexer's single pattern: line comment, block comment and keywords,
-// tried in that order at each position. Empty when the record colours nothing.
-QString customPattern(const QJsonObject &record)
+// tried in that order at each position. Empty when the language colours nothing.
+QString customPattern(const Language &language)
 {
     QStringList alternatives;
 
-    const QString lineComment = stringField(record, "lineComment");
+    const QString lineComment = language.lineComment();
     if (!lineComment.isEmpty())
         alternatives.append(QStringLiteral("(?<line>") + escapedLiteral(lineComment) + QStringLiteral("[^\r\n]*)"));
 
-    const QString blockStart = stringField(record, "blockCommentStart");
+    const QString blockStart = language.blockCommentStart();
     if (!blockStart.isEmpty()) {
         alternatives.append(QStringLiteral("(?<block>") + escapedLiteral(blockStart) + QStringLiteral("[\\s\\S]*?(?:")
-                            + escapedLiteral(stringField(record, "blockCommentEnd")) + QStringLiteral("|\\z))"));
+                            + escapedLiteral(language.blockCommentEnd()) + QStringLiteral("|\\z))"));
     }
 
     QStringList words;
-    for (const QJsonValue &keyword : record.value(QLatin1String("keywords")).toArray()) {
-        const QString word = keyword.toString();
+    const QStringList keywords = language.keywords();
+    for (const QString &word : keywords) {
         if (!word.isEmpty())
             words.append(escapedLiteral(word));
     }
@@ -107,22 +101,22 @@ void Syntax::retokenize()
     debounceTimer->stop();
     spanList.clear();
     const QString text = document()->toPlainText();
-    const QJsonObject record = findLanguage(languageId);
+    const Language language = findLanguage(languageId);
 
     if (text.size() < maximumTextLength) {
-        if (stringField(record, "grammar") == QLatin1String("custom"))
-            tokenizeCustom(text, record);
-        else if (scriptEngine() && !record.isEmpty())
-            tokenizeWithScript(text, record);
+        if (language.isCustom())
+            tokenizeCustom(text, language);
+        else if (scriptEngine() && !language.isEmpty())
+            tokenizeWithScript(text, language);
     }
 
     recolour();
 }
 
-void Syntax::tokenizeWithScript(const QString &text, const QJsonObject &record)
+void Syntax::tokenizeWithScript(const QString &text, const Language &language)
 {
     QJSValue function = scriptEngine()->globalObject().property(QStringLiteral("aeTokens"));
-    spanList = spansFromScript(function.call({languageId, stringField(record, "grammar"), text}));
+    spanList = spansFromScript(function.call({languageId, language.grammar(), text}));
 }
 
 QList<TokenSpan> Syntax::spansFromScript(const QJSValue &result)
@@ -140,15 +134,14 @@ QList<TokenSpan> Syntax::spansFromScript(const QJSValue &result)
     return spans;
 }
 
-void Syntax::tokenizeCustom(const QString &text, const QJsonObject &record)
+void Syntax::tokenizeCustom(const QString &text, const Language &language)
 {
-    const QString pattern = customPattern(record);
+    const QString pattern = customPattern(language);
     if (pattern.isEmpty())
         return;
 
-    const bool caseInsensitive = record.value(QLatin1String("caseInsensitive")).toBool();
-    const QRegularExpression expression(pattern, caseInsensitive ? QRegularExpression::CaseInsensitiveOption
-                                                                 : QRegularExpression::NoPatternOption);
+    const QRegularExpression expression(pattern, language.caseInsensitive() ? QRegularExpression::CaseInsensitiveOption
+                                                                            : QRegularExpression::NoPatternOption);
     const int keywordGroup = int(expression.namedCaptureGroups().indexOf(QStringLiteral("keyword")));
 
     QRegularExpressionMatchIterator matches = expression.globalMatch(text);

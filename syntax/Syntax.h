@@ -3,7 +3,6 @@
 #include "syntax/TokenSpan.h"
 
 #include <QHash>
-#include <QJsonObject>
 #include <QList>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
@@ -12,6 +11,7 @@
 
 #include <optional>
 
+class Language;
 class QJSValue;
 class QTextBlock;
 struct Theme;
@@ -32,7 +32,7 @@ public:
 
     void retokenize();
     bool isInCommentOrString(int position) const;
-    void tokenizeCustom(const QString &text, const QJsonObject &record);
+    void tokenizeCustom(const QString &text, const Language &language);
     void applyTheme(const Theme &theme);
     // Colours every block from the current spans, as highlightBlock() would,
     // but touches only the blocks whose colours change.
@@ -53,7 +53,7 @@ protected:
 private:
     qsizetype firstSpanEndingAfter(int position) const;
     std::optional<QList<QTextLayout::FormatRange>> formatRanges(const QTextBlock &block) const;
-    void tokenizeWithScript(const QString &text, const QJsonObject &record);
+    void tokenizeWithScript(const QString &text, const Language &language);
 
     QList<TokenSpan> spanList;
     // The colour map: each token kind with a valid colour, as a format that

@@ -73,6 +73,14 @@ QString nameOf(const QJsonObject &record)
     return record.value(QLatin1String("name")).toString();
 }
 
+QList<Language> languagesOf(const QJsonArray &records)
+{
+    QList<Language> languages;
+    for (const QJsonValue &record : records)
+        languages.append(Language(record.toObject()));
+    return languages;
+}
+
 } // namespace
 
 class LanguagesTest : public QObject
@@ -409,11 +417,11 @@ void LanguagesTest::lookups()
     };
     storeCustomSetting(QJsonDocument(custom).toJson(QJsonDocument::Compact));
 
-    const QJsonObject record = findLanguage(id);
-    QCOMPARE(nameOf(record), name);
-    QCOMPARE(record.isEmpty(), name.isEmpty());
-    if (!record.isEmpty())
-        QCOMPARE(record.value("id").toString(), id);
+    const Language language = findLanguage(id);
+    QCOMPARE(language.name(), name);
+    QCOMPARE(language.isEmpty(), name.isEmpty());
+    if (!language.isEmpty())
+        QCOMPARE(language.id(), id);
 }
 
 void LanguagesTest::corruptSetting_data()
@@ -437,7 +445,7 @@ void LanguagesTest::corruptSetting()
     storeCustomSetting(stored);
 
     QCOMPARE(loadCustomLanguages(), QJsonArray());
-    QCOMPARE(allLanguages(), builtInLanguages());
+    QCOMPARE(allLanguages(), languagesOf(builtInLanguages()));
     QVERIFY(findLanguage("custom:x").isEmpty());
     QCOMPARE(detectLanguage("x.py", QString()), QStringLiteral("python"));
 }
@@ -448,7 +456,7 @@ void LanguagesTest::settingWrittenAsText()
     storeCustomSetting(QString::fromUtf8(QJsonDocument(QJsonArray{record}).toJson(QJsonDocument::Indented)));
 
     QCOMPARE(loadCustomLanguages(), QJsonArray{record});
-    QCOMPARE(findLanguage("custom:example dsl"), record);
+    QCOMPARE(findLanguage("custom:example dsl"), Language(record));
 }
 
 void LanguagesTest::allLanguagesPutsCustomFirst()
@@ -461,7 +469,7 @@ void LanguagesTest::allLanguagesPutsCustomFirst()
     QJsonArray expected = {first, second};
     for (const QJsonValue &record : builtInLanguages())
         expected.append(record);
-    QCOMPARE(allLanguages(), expected);
+    QCOMPARE(allLanguages(), languagesOf(expected));
 }
 
 void LanguagesTest::storeReplacesSameIdAtEnd()
@@ -479,7 +487,7 @@ void LanguagesTest::storeReplacesSameIdAtEnd()
     storeCustomLanguage(renamed);
 
     QCOMPARE(loadCustomLanguages(), (QJsonArray{other, renamed}));
-    QCOMPARE(nameOf(findLanguage("custom:example dsl")), QStringLiteral("example dsl"));
+    QCOMPARE(findLanguage("custom:example dsl").name(), QStringLiteral("example dsl"));
 
     const QVariant stored = appSettings().value(QStringLiteral("customLanguages"));
     QCOMPARE(stored.typeId(), QMetaType::QByteArray);

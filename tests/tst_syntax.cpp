@@ -249,7 +249,7 @@ private Q_SLOTS:
 
         QTextDocument document;
         Syntax syntax(&document);
-        syntax.tokenizeCustom(text, QJsonDocument::fromJson(definition.toUtf8()).object());
+        syntax.tokenizeCustom(text, Language(QJsonDocument::fromJson(definition.toUtf8()).object()));
         QCOMPARE(describe(syntax.spans()), expected);
     }
 
@@ -257,7 +257,7 @@ private Q_SLOTS:
     {
         const QString id = storeDefinition(exampleDslDefinition);
         QCOMPARE(id, QStringLiteral("custom:example dsl"));
-        QCOMPARE(findLanguage(id).value(QLatin1String("grammar")).toString(), QStringLiteral("custom"));
+        QCOMPARE(findLanguage(id).grammar(), QStringLiteral("custom"));
 
         Editor editor;
         editor.setPlainText(QStringLiteral("task\n# comment"));
