@@ -13,10 +13,6 @@
 
 namespace {
 
-const QString commentKind = QStringLiteral("comment");
-const QString stringKind = QStringLiteral("string");
-const QString keywordKind = QStringLiteral("keyword");
-
 bool isAsciiWordCharacter(QChar c)
 {
     const char16_t u = c.unicode();
@@ -71,17 +67,6 @@ QString customPattern(const Language &language)
     return alternatives.join(QLatin1Char('|'));
 }
 
-// The one shared copy of a token kind, so that spans of the same kind share
-// their string data instead of each holding its own.
-QString sharedKind(const QString &kind)
-{
-    for (const QString &known : tokenKinds()) {
-        if (known == kind)
-            return known;
-    }
-    return kind;
-}
-
 } // namespace
 
 Syntax::Syntax(QTextDocument *document)
@@ -129,7 +114,7 @@ QList<TokenSpan> Syntax::spansFromScript(const QJSValue &result)
     spans.reserve(count);
     for (int i = 0; i < count; ++i) {
         const QJSValue span = result.property(quint32(i));
-        spans.append({span.property(0).toInt(), span.property(1).toInt(), sharedKind(span.property(2).toString())});
+        spans.append({span.property(0).toInt(), span.property(1).toInt(), tokenKindNamed(span.property(2).toString())});
     }
     return spans;
 }
@@ -148,8 +133,15 @@ void Syntax::tokenizeCustom(const QString &text, const Language &language)
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const bool isKeyword = keywordGroup > 0 && match.capturedStart(keywordGroup) >= 0;
-        spanList.append({int(match.capturedStart()), int(match.capturedLength()), isKeyword ? keywordKind : commentKind});
+        spanList.append(
+            {int(match.capturedStart()), int(match.capturedLength()), isKeyword ? TokenKind::Keyword : TokenKind::Comment});
     }
+}
+
+const QTextCharFormat *Syntax::formatOf(TokenKind kind) const
+{
+    const auto index = std::size_t(kind);
+    return index < formats.size() && formats[index] ? &*formats[index] : nullptr;
 }
 
 qsizetype Syntax::firstSpanEndingAfter(int position) const
@@ -164,19 +156,19 @@ bool Syntax::isInCommentOrString(int position) const
     const qsizetype index = firstSpanEndingAfter(position);
     if (index == spanList.size() || position < spanList.at(index).start)
         return false;
-    const QString &kind = spanList.at(index).kind;
-    return kind == commentKind || kind == stringKind;
+    const TokenKind kind = spanList.at(index).kind;
+    return kind == TokenKind::Comment || kind == TokenKind::String;
 }
 
 void Syntax::applyTheme(const Theme &theme)
 {
-    formats.clear();
-    for (const QString &kind : tokenKinds()) {
+    for (const TokenKind kind : namedTokenKinds) {
         const QColor color = tokenColor(theme, kind);
+        std::optional<QTextCharFormat> &format = formats[std::size_t(kind)];
+        format.reset();
         if (color.isValid()) {
-            QTextCharFormat format;
-            format.setForeground(color);
-            formats.insert(kind, format);
+            format.emplace();
+            format->setForeground(color);
         }
     }
     recolour();
@@ -254,8 +246,8 @@ std::optional<QList<QTextLayout::FormatRange>> Syntax::formatRanges(const QTextB
         if (from >= to)
             continue;
         previousEnd = to;
-        const auto format = formats.constFind(span.kind);
-        if (format == formats.cend())
+        const QTextCharFormat *format = formatOf(span.kind);
+        if (!format)
             continue;
         if (!ranges.isEmpty() && ranges.last().start + ranges.last().length == from && ranges.last().format == *format)
             ranges.last().length += to - from;
@@ -274,8 +266,8 @@ void Syntax::highlightBlock(const QString &text)
         const TokenSpan &span = spanList.at(i);
         if (span.start >= blockEnd)
             break;
-        const auto format = formats.constFind(span.kind);
-        if (format == formats.cend())
+        const QTextCharFormat *format = formatOf(span.kind);
+        if (!format)
             continue;
         const int from = std::max(span.start, blockStart);
         const int to = std::min(span.end(), blockEnd);

@@ -2,13 +2,13 @@
 
 #include "syntax/TokenSpan.h"
 
-#include <QHash>
 #include <QList>
 #include <QSyntaxHighlighter>
 #include <QTextCharFormat>
 #include <QTextLayout>
 #include <QTimer>
 
+#include <array>
 #include <optional>
 
 class Language;
@@ -52,11 +52,13 @@ protected:
 
 private:
     qsizetype firstSpanEndingAfter(int position) const;
+    const QTextCharFormat *formatOf(TokenKind kind) const;
     std::optional<QList<QTextLayout::FormatRange>> formatRanges(const QTextBlock &block) const;
     void tokenizeWithScript(const QString &text, const Language &language);
 
     QList<TokenSpan> spanList;
-    // The colour map: each token kind with a valid colour, as a format that
-    // sets the foreground only. Kinds without an entry stay uncoloured.
-    QHash<QString, QTextCharFormat> formats;
+    // The colour map, indexed by token kind: a format that sets the
+    // foreground only, for each kind with a valid colour. Kinds without one,
+    // and Other, stay uncoloured.
+    std::array<std::optional<QTextCharFormat>, tokenKindCount> formats;
 };

@@ -3,7 +3,6 @@
 #include "app/Preferences.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"
-#include "syntax/TokenSpan.h"
 
 #include <QFile>
 #include <QFontMetrics>
@@ -39,8 +38,8 @@ QList<Theme> loadThemeTable()
         theme.activeRow = colorField(record, "activeRow");
         theme.selection = colorField(record, "selection");
         const QJsonObject tokens = record.value(QLatin1String("tokens")).toObject();
-        for (const QString &kind : tokenKinds())
-            theme.tokenColors.append(QColor(tokens.value(kind).toString()));
+        for (const TokenKind kind : namedTokenKinds)
+            theme.tokenColors[std::size_t(kind)] = QColor(tokens.value(tokenKindName(kind)).toString());
         table.append(theme);
     }
     return table;
@@ -54,10 +53,10 @@ bool Theme::isDual() const
     return std::count_if(table.begin(), table.end(), [this](const Theme &other) { return other.name == name; }) > 1;
 }
 
-QColor Theme::colorOf(const QString &kind) const
+QColor Theme::colorOf(TokenKind kind) const
 {
-    const qsizetype index = tokenKinds().indexOf(kind);
-    return index >= 0 && index < tokenColors.size() ? tokenColors.at(index) : QColor();
+    const auto index = std::size_t(kind);
+    return index < tokenColors.size() ? tokenColors[index] : QColor();
 }
 
 const QList<Theme> &themeTable()
@@ -90,22 +89,22 @@ Theme currentTheme()
     return fallback < table.size() ? table.at(fallback) : Theme();
 }
 
-QString tokenColorKey(const Theme &theme, const QString &kind)
+QString tokenColorKey(const Theme &theme, TokenKind kind)
 {
-    return Preferences::syntaxColorKey(theme.name, theme.isDual(), theme.dark, kind);
+    return Preferences::syntaxColorKey(theme.name, theme.isDual(), theme.dark, tokenKindName(kind));
 }
 
-QColor tokenColor(const Theme &theme, const QString &kind)
+QColor tokenColor(const Theme &theme, TokenKind kind)
 {
-    if (!tokenKinds().contains(kind))
+    if (kind == TokenKind::Other)
         return {};
-    const QVariant stored = Preferences::syntaxColor(theme.name, theme.isDual(), theme.dark, kind);
+    const QVariant stored = Preferences::syntaxColor(theme.name, theme.isDual(), theme.dark, tokenKindName(kind));
     return stored.isValid() ? stored.value<QColor>() : theme.colorOf(kind);
 }
 
-void setTokenColor(const Theme &theme, const QString &kind, const QColor &color)
+void setTokenColor(const Theme &theme, TokenKind kind, const QColor &color)
 {
-    Preferences::setSyntaxColor(theme.name, theme.isDual(), theme.dark, kind, color);
+    Preferences::setSyntaxColor(theme.name, theme.isDual(), theme.dark, tokenKindName(kind), color);
 }
 
 void applyAppearance(Editor *editor)

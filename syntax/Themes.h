@@ -1,8 +1,12 @@
 #pragma once
 
+#include "syntax/TokenSpan.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
+
+#include <array>
 
 class Editor;
 
@@ -17,10 +21,11 @@ struct Theme
     QColor lineNumber;
     QColor activeRow;
     QColor selection;
-    QList<QColor> tokenColors; // one per entry of tokenKinds(), in that order
+    std::array<QColor, tokenKindCount> tokenColors; // indexed by token kind
 
     bool isDual() const;
-    QColor colorOf(const QString &kind) const;
+    // The table's colour for the kind; invalid for Other.
+    QColor colorOf(TokenKind kind) const;
 };
 
 // The sixteen records of the theme table, in table order.
@@ -29,7 +34,10 @@ const QList<Theme> &themeTable();
 QStringList themeNames();
 
 Theme currentTheme();
-QString tokenColorKey(const Theme &theme, const QString &kind);
-QColor tokenColor(const Theme &theme, const QString &kind);
-void setTokenColor(const Theme &theme, const QString &kind, const QColor &color);
+// The settings key of a token colour picked under the theme.
+QString tokenColorKey(const Theme &theme, TokenKind kind);
+// The colour picked for the kind under the theme, else the theme's own;
+// invalid for Other.
+QColor tokenColor(const Theme &theme, TokenKind kind);
+void setTokenColor(const Theme &theme, TokenKind kind, const QColor &color);
 void applyAppearance(Editor *editor);

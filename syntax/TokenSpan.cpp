@@ -9,3 +9,14 @@ const QStringList &tokenKinds()
     };
     return kinds;
 }
+
+QString tokenKindName(TokenKind kind)
+{
+    return tokenKinds().value(int(kind));
+}
+
+TokenKind tokenKindNamed(QStringView name)
+{
+    const qsizetype index = tokenKinds().indexOf(name);
+    return index < 0 ? TokenKind::Other : TokenKind(index);
+}

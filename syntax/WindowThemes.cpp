@@ -26,7 +26,7 @@ QString tokenColorCommandText(const QString &kind)
     return kind.left(1).toUpper() + kind.mid(1) + QChar(0x2026);
 }
 
-void chooseTokenColor(Window *window, const QString &kind)
+void chooseTokenColor(Window *window, TokenKind kind)
 {
     const Theme theme = currentTheme();
     const QColor color = QColorDialog::getColor(tokenColor(theme, kind), window, QStringLiteral("Syntax Token Color"));
@@ -62,8 +62,10 @@ void Window::createThemeControls(QMenu *viewMenu, QMenu *syntaxMenu, QMenu *cust
     }
 
     QMenu *tokenColorMenu = customizeMenu->addMenu(QStringLiteral("Syntax Token Colors"));
-    for (const QString &kind : tokenKinds())
-        addCommand(this, tokenColorMenu, tokenColorCommandText(kind), {}, [this, kind] { chooseTokenColor(this, kind); });
+    for (const TokenKind kind : namedTokenKinds) {
+        addCommand(this, tokenColorMenu, tokenColorCommandText(tokenKindName(kind)), {},
+                   [this, kind] { chooseTokenColor(this, kind); });
+    }
     addCommand(this, customizeMenu, QStringLiteral("Reset Custom Syntax Colors"), {}, [] {
         Preferences::removeSyntaxColors();
         refreshAllThemes();

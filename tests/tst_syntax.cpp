@@ -25,12 +25,14 @@ const QString exampleDslDefinition =
     QString::fromUtf8(R"({"name":"Example DSL","extensions":["exampledsl"],"keywords":["task"],"lineComment":"#"})");
 
 // Spans as "start,length,kind" separated by spaces, so that a failure shows
-// the whole list.
+// the whole list; a kind that is none of the nine shows as "other".
 QString describe(const QList<TokenSpan> &spans)
 {
     QStringList parts;
-    for (const TokenSpan &span : spans)
-        parts.append(QStringLiteral("%1,%2,%3").arg(span.start).arg(span.length).arg(span.kind));
+    for (const TokenSpan &span : spans) {
+        const QString kind = span.kind == TokenKind::Other ? QStringLiteral("other") : tokenKindName(span.kind);
+        parts.append(QStringLiteral("%1,%2,%3").arg(span.start).arg(span.length).arg(kind));
+    }
     return parts.join(QLatin1Char(' '));
 }
 
@@ -57,9 +59,9 @@ QString colouring(QTextDocument *document)
         for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
             const QColor color = range.format.foreground().color();
             QChar letter = QLatin1Char('?');
-            for (const QString &kind : tokenKinds()) {
+            for (const TokenKind kind : namedTokenKinds) {
                 if (tokenColor(theme, kind) == color) {
-                    letter = kind.at(0);
+                    letter = tokenKindName(kind).at(0);
                     break;
                 }
             }
@@ -150,7 +152,7 @@ void perform(Editor *editor, const QString &step)
         syntax->applyTheme(*theme);
     } else if (verb == QLatin1String("colour")) {
         const Theme theme = currentTheme();
-        appSettings().setValue(tokenColorKey(theme, words.at(1)), tokenColor(theme, words.at(3)));
+        appSettings().setValue(tokenColorKey(theme, tokenKindNamed(words.at(1))), tokenColor(theme, tokenKindNamed(words.at(3))));
         syntax->applyTheme(currentTheme());
     } else if (verb == QLatin1String("insert") || verb == QLatin1String("remove")) {
         QTextCursor cursor(editor->document());
@@ -346,7 +348,7 @@ private Q_SLOTS:
 
         QTest::newRow("triples in order")
             << R"(function () { return [[0, 3, "keyword"], [4, 2, "made-up"], [7, 1, "string"]]; })"
-            << "0,3,keyword 4,2,made-up 7,1,string";
+            << "0,3,keyword 4,2,other 7,1,string";
         QTest::newRow("empty array") << "function () { return []; }" << "";
         QTest::newRow("error thrown") << "function () { throw new Error('broken'); }" << "";
         QTest::newRow("reference error") << "function () { return noSuchName[0]; }" << "";

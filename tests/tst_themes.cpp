@@ -148,10 +148,10 @@ private Q_SLOTS:
         QStringList names;
         for (const Theme &theme : ::themeTable()) {
             names.append(theme.name);
-            QCOMPARE(theme.tokenColors.size(), tokenKinds().size());
-            const QList<QColor> colours = QList<QColor>{theme.background, theme.text, theme.gutterBackground,
-                                                        theme.lineNumber, theme.activeRow, theme.selection}
-                                          + theme.tokenColors;
+            QCOMPARE(qsizetype(theme.tokenColors.size()), tokenKinds().size());
+            QList<QColor> colours = {theme.background, theme.text,      theme.gutterBackground,
+                                     theme.lineNumber, theme.activeRow, theme.selection};
+            colours.append(QList<QColor>(theme.tokenColors.cbegin(), theme.tokenColors.cend()));
             for (const QColor &colour : colours)
                 QVERIFY2(colour.isValid(), qPrintable(theme.name));
             QCOMPARE(theme.isDual(), theme.name == QLatin1String("Classic") || theme.name == QLatin1String("Studio"));
@@ -216,7 +216,7 @@ private Q_SLOTS:
         QFETCH(int, row);
         QFETCH(QString, kind);
         QFETCH(QString, key);
-        QCOMPARE(::tokenColorKey(::themeTable().at(row), kind), key);
+        QCOMPARE(::tokenColorKey(::themeTable().at(row), tokenKindNamed(kind)), key);
     }
 
     void tokenColor_data()
@@ -242,8 +242,8 @@ private Q_SLOTS:
 
         const Theme classic = ::themeTable().at(0);
         if (stored.isValid())
-            settings().setValue(::tokenColorKey(classic, kind), stored);
-        QCOMPARE(::tokenColor(classic, kind), expected);
+            settings().setValue(QStringLiteral("syntaxColor/light/") + kind, stored);
+        QCOMPARE(::tokenColor(classic, tokenKindNamed(kind)), expected);
     }
 
     void appearanceOfOneEditor_data()
@@ -544,7 +544,7 @@ private Q_SLOTS:
 
         useTheme(otherTheme, otherDark);
         window.refreshTheme();
-        const QColor tableColour = ::currentTheme().colorOf(QStringLiteral("keyword"));
+        const QColor tableColour = ::currentTheme().colorOf(TokenKind::Keyword);
         QCOMPARE(keywordColour(editor), shared ? QColor("#0a0b0c") : tableColour);
     }
 
