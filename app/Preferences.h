@@ -8,6 +8,10 @@
 
 class QSettings;
 
+// The application name in self-test mode, when the settings store is a
+// throw-away file; what is stored under it is never the user's.
+inline constexpr auto selfTestApplicationName = "TarnwickSmokeTest";
+
 // The settings store, created on first use with the organisation name,
 // application name and default format in force at that moment.
 QSettings &appSettings();

@@ -1,5 +1,7 @@
 #include "app/StartUp.h"
 
+#include "app/Preferences.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QJSEngine>

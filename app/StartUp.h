@@ -10,7 +10,6 @@ class QJSEngine;
 class QTemporaryDir;
 
 inline constexpr auto selfTestSwitch = "--self-test";
-inline constexpr auto selfTestApplicationName = "TarnwickSmokeTest";
 
 // Sets the organisation name, application name and version.
 void setApplicationIdentity();

@@ -13,8 +13,8 @@ class QTabWidget;
 class QToolButton;
 
 // A top-level window: a menu bar, a strip of editor tabs and a status bar.
-// Its operations are implemented next to the subsystem they belong to; the
-// commands of each subsystem are built in that subsystem's Window*.cpp file.
+// Its operations are implemented next to the subsystem they belong to, in
+// that subsystem's Window*.cpp file.
 class Window : public QMainWindow
 {
     Q_OBJECT

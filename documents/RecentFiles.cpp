@@ -1,7 +1,6 @@
 #include "documents/RecentFiles.h"
 
 #include "app/Preferences.h"
-#include "app/StartUp.h"
 
 #include <QCoreApplication>
 

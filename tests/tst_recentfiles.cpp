@@ -2,7 +2,6 @@
 
 #include "DialogAnswers.h"
 #include "app/Preferences.h"
-#include "app/StartUp.h"
 #include "app/Window.h"
 #include "documents/RecentFiles.h"
 #include "editor/Editor.h"
