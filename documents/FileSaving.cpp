@@ -64,7 +64,7 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
         return false;
     }
 
-    const QByteArray bytes = encodeTextFile(editor->document()->toPlainText(), editor->lineEnding, editor->hasBom);
+    const QByteArray bytes = encodeTextFile(documentText(editor->document()), editor->lineEnding, editor->hasBom);
     if (!writeSafely(target, bytes)) {
         QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Could not save ") + target);
         return false;

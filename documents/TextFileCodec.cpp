@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTextDocument>
 
 static const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
@@ -43,6 +44,11 @@ DecodedText decodeTextFile(const QByteArray &raw)
     }
     decoded.text = text;
     return decoded;
+}
+
+QString documentText(const QTextDocument *document)
+{
+    return document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 QByteArray encodeTextFile(const QString &text, const QString &lineEnding, bool hasBom)

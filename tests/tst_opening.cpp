@@ -100,6 +100,10 @@ void OpeningTest::opensAndSavesBack_data()
     QTest::newRow("mark only") << "mark.txt" << bom << true << "\n" << "" << bom;
     QTest::newRow("mark twice keeps the second in the text")
         << "twice.txt" << bom + bom + "x" << true << "\n" << QStringLiteral("\uFEFFx") << bom + bom + "x";
+    QTest::newRow("characters the plain-text export would change")
+        << "nbsp.txt" << QByteArray("1\xC2\xA0" "000\xE2\x80\xA8" "a\x0C\xEF\xBF\xBC\r\n") << false << "\r\n"
+        << QStringLiteral("1\u00A0" "000\u2028" "a\u000C\uFFFC\n")
+        << QByteArray("1\xC2\xA0" "000\xE2\x80\xA8" "a\x0C\xEF\xBF\xBC\r\n");
     QTest::newRow("non-ASCII text, no final break")
         << QString::fromUtf8("naïve-名前.txt") << QByteArray("stra\xC3\x9F" "e\n\xE6\x96\x87\xE5\xAD\x97") << false
         << "\n" << QString::fromUtf8("straße\n文字")
@@ -124,7 +128,8 @@ void OpeningTest::opensAndSavesBack()
     QCOMPARE(editor->filePath, path);
     QCOMPARE(editor->hasBom, hasBom);
     QCOMPARE(editor->lineEnding, lineEnding);
-    QCOMPARE(editor->toPlainText(), text);
+    // The document's own text, with its block separators shown as LF.
+    QCOMPARE(editor->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), text);
     QCOMPARE(editor->diskBytes, bytes);
     QVERIFY(!editor->document()->isModified());
     QVERIFY(!window->reuseFirstTab);
