@@ -50,6 +50,11 @@ void Window::openFile(const QString &requestedPath)
         return;
     }
     const DecodedText decoded = decodeTextFile(raw);
+    if (decoded.hasReservedCharacters) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Cannot open a file with characters the editor reserves: ") + path);
+        return;
+    }
     if (!decoded.valid) {
         QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Not a valid UTF-8 text file: ") + path);
         return;

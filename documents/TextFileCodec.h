@@ -9,14 +9,17 @@ class QTextDocument;
 // plus what is needed to write the same bytes back.
 struct DecodedText
 {
-    bool valid = false; // UTF-8 without zero bytes
+    bool valid = false; // UTF-8 without zero bytes, nothing the editor would change
+    bool hasReservedCharacters = false; // UTF-8 text, refused for characters the document reserves
     bool hasBom = false;
     QString lineEnding = QStringLiteral("\n");
     QString text;
 };
 
 // Strips a UTF-8 byte-order mark, checks that the rest is UTF-8 text and
-// normalises every line break to LF, remembering the file's own.
+// normalises every line break to LF, remembering the file's own. Text with
+// characters that the editor's document takes for its own is refused, since
+// it could not be written back as it was.
 DecodedText decodeTextFile(const QByteArray &raw);
 
 // The text that saving writes: the document's own characters, with LF
