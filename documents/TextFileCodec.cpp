@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <QTextDocument>
+
+#include <algorithm>
 
 static const QByteArray utf8Bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
@@ -15,6 +18,15 @@ static bool isUtf8Text(const QByteArray &body, QString *text)
     *text = decoder.decode(body);
     // Malformed input decodes to replacement characters, which encode differently.
     return text->toUtf8() == body;
+}
+
+// The text document takes these for its own: U+2029 separates its blocks,
+// and the frame markers U+FDD0 and U+FDD1 become block breaks when text is
+// loaded. A file holding any of them would be saved with line breaks instead.
+static bool hasReservedCharacters(QStringView text)
+{
+    static constexpr char16_t reserved[] = {u'\u2029', u'\uFDD0', u'\uFDD1'};
+    return std::any_of(std::begin(reserved), std::end(reserved), [text](char16_t c) { return text.contains(QChar(c)); });
 }
 
 static QString lineEndingOf(const QString &text)
@@ -34,6 +46,10 @@ DecodedText decodeTextFile(const QByteArray &raw)
     QString text;
     if (!isUtf8Text(body, &text))
         return decoded;
+    if (hasReservedCharacters(text)) {
+        decoded.hasReservedCharacters = true;
+        return decoded;
+    }
 
     decoded.valid = true;
     decoded.lineEnding = lineEndingOf(text);
@@ -43,6 +59,11 @@ DecodedText decodeTextFile(const QByteArray &raw)
     }
     decoded.text = text;
     return decoded;
+}
+
+QString documentText(const QTextDocument *document)
+{
+    return document->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
 }
 
 QByteArray encodeTextFile(const QString &text, const QString &lineEnding, bool hasBom)

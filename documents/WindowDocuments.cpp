@@ -105,6 +105,11 @@ void Window::openFile(const QString &requestedPath)
         return;
     }
     const DecodedText decoded = decodeTextFile(raw);
+    if (decoded.hasReservedCharacters) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Cannot open a file with characters the editor reserves: ") + path);
+        return;
+    }
     if (!decoded.valid) {
         QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Not a valid UTF-8 text file: ") + path);
         return;
@@ -154,7 +159,7 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
         return false;
     }
 
-    const QByteArray bytes = encodeTextFile(editor->document()->toPlainText(), editor->lineEnding, editor->hasBom);
+    const QByteArray bytes = encodeTextFile(documentText(editor->document()), editor->lineEnding, editor->hasBom);
     if (!writeSafely(target, bytes)) {
         QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Could not save ") + target);
         return false;

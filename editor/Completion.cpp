@@ -62,7 +62,12 @@ QStringList completionCandidates(Editor *editor, const QString &prefix)
     }
 
     const QString text = editor->toPlainText();
-    QRegularExpressionMatchIterator matches = wordPattern.globalMatch(QStringView(text).left(completionScanLimit));
+    QStringView scanned = QStringView(text).left(completionScanLimit);
+    // Half a character at the cut would make the whole text invalid UTF-16,
+    // and the pattern would then find nothing in it at all.
+    if (!scanned.isEmpty() && scanned.back().isHighSurrogate())
+        scanned.chop(1);
+    QRegularExpressionMatchIterator matches = wordPattern.globalMatch(scanned);
     while (matches.hasNext())
         words.insert(matches.next().captured());
 

@@ -44,6 +44,46 @@ int indentationWidth(QStringView text)
     return width;
 }
 
+// A Markdown code fence: a run of at least three backticks or tildes,
+// indented by at most three spaces. Length 0 when the line is none.
+struct Fence
+{
+    QChar marker;
+    qsizetype length = 0;
+    QStringView rest;
+};
+
+Fence fenceOn(QStringView line)
+{
+    qsizetype indent = 0;
+    while (indent < line.size() && indent < 4 && line.at(indent) == QLatin1Char(' '))
+        ++indent;
+    if (indent > 3 || indent == line.size())
+        return {};
+    const QChar marker = line.at(indent);
+    if (marker != QLatin1Char('`') && marker != QLatin1Char('~'))
+        return {};
+    qsizetype end = indent;
+    while (end < line.size() && line.at(end) == marker)
+        ++end;
+    if (end - indent < 3)
+        return {};
+    return {marker, end - indent, line.sliced(end)};
+}
+
+// A backtick fence's info string cannot hold a backtick: the line is inline code.
+bool opensFence(const Fence &fence)
+{
+    return fence.length > 0 && !(fence.marker == QLatin1Char('`') && fence.rest.contains(QLatin1Char('`')));
+}
+
+bool closesFence(const Fence &fence, const Fence &open)
+{
+    const auto isSpaceOrTab = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    return fence.marker == open.marker && fence.length >= open.length
+        && std::all_of(fence.rest.cbegin(), fence.rest.cend(), isSpaceOrTab);
+}
+
 // Pops every opener at or above the level, closing its region on the line
 // before the one that ended it.
 void closeOpeners(QList<Opener> &openers, int level, int line, QList<FoldRegion> &regions)
@@ -99,6 +139,7 @@ QList<FoldRegion> foldRegions(QTextDocument *document, const QString &languageId
     QList<FoldRegion> regions;
     int previousLine = -1;
     int previousIndent = 0;
+    Fence openFence;
 
     // The raw text is the blocks joined by paragraph separators: walking it
     // gives each line and its position without a lookup per block.
@@ -120,7 +161,14 @@ QList<FoldRegion> foldRegions(QTextDocument *document, const QString &languageId
             previousIndent = indent;
         }
 
-        if (byHeadings && lineText.startsWith(QLatin1Char('#'))) {
+        // Lines inside a fenced code block are code, whatever they start with.
+        const Fence fence = byHeadings ? fenceOn(lineText) : Fence();
+        if (openFence.length > 0) {
+            if (closesFence(fence, openFence))
+                openFence = {};
+        } else if (opensFence(fence)) {
+            openFence = fence;
+        } else if (byHeadings && lineText.startsWith(QLatin1Char('#'))) {
             const QRegularExpressionMatch heading = headingPattern.match(lineText);
             if (heading.hasMatch()) {
                 const int level = int(heading.capturedLength(1));

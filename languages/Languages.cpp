@@ -5,6 +5,9 @@
 
 #include <QJsonDocument>
 
+#include <unicode/stringoptions.h>
+#include <unicode/ustring.h>
+
 namespace {
 
 constexpr qsizetype maximumNameLength = 80;
@@ -22,6 +25,22 @@ Language findIn(const QJsonArray &records, const QString &id)
             return language;
     }
     return {};
+}
+
+// Full case folding, which maps one character to several where Unicode says
+// so ("ß" to "ss", "ﬃ" to "ffi"); QString::toCaseFolded maps each character
+// to one, so names that differ only in case could still get different ids.
+QString fullyCaseFolded(const QString &text)
+{
+    const auto source = reinterpret_cast<const UChar *>(text.utf16());
+    const auto sourceLength = int32_t(text.size());
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length = u_strFoldCase(nullptr, 0, source, sourceLength, U_FOLD_CASE_DEFAULT, &status);
+    QString folded(length, Qt::Uninitialized);
+    status = U_ZERO_ERROR;
+    u_strFoldCase(reinterpret_cast<UChar *>(folded.data()), length, source, sourceLength, U_FOLD_CASE_DEFAULT, &status);
+    Q_ASSERT(U_SUCCESS(status));
+    return folded;
 }
 
 bool isSingleLine(const QString &text)
@@ -130,7 +149,7 @@ QJsonObject validateDefinition(const QByteArray &bytes)
         return {};
 
     definition.insert(QLatin1String("name"), name);
-    definition.insert(QLatin1String("id"), QLatin1String(customIdPrefix) + name.toCaseFolded());
+    definition.insert(QLatin1String("id"), QLatin1String(customIdPrefix) + fullyCaseFolded(name));
     definition.insert(QLatin1String("grammar"), QLatin1String(customGrammar));
     return definition;
 }

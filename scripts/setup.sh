@@ -7,7 +7,7 @@ repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build_dir=${1:?build directory}
 shift
 
-packages=(g++ cmake make qt6-base-dev qt6-declarative-dev libgl-dev nodejs npm fonts-dejavu-core)
+packages=(g++ cmake make qt6-base-dev qt6-declarative-dev libgl-dev libicu-dev libpcre2-dev nodejs npm fonts-dejavu-core)
 
 missing=()
 for package in "${packages[@]}"; do

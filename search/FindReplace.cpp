@@ -2,6 +2,7 @@
 
 #include "editor/Editor.h"
 #include "search/ReplacementExpander.h"
+#include "search/TextEndAnchors.h"
 
 #include <QTextDocument>
 
@@ -113,7 +114,8 @@ void applyReplacements(Editor *editor, const QList<PendingReplacement> &pending)
 
 QRegularExpression searchExpression(const SearchOptions &options)
 {
-    const QString pattern = options.regularExpression ? options.findText : QRegularExpression::escape(options.findText);
+    const QString pattern = options.regularExpression ? anchorDollarsAtTextEnd(options.findText)
+                                                      : QRegularExpression::escape(options.findText);
     return QRegularExpression(pattern, options.caseSensitive ? QRegularExpression::NoPatternOption
                                                              : QRegularExpression::CaseInsensitiveOption);
 }

@@ -23,6 +23,7 @@ private Q_SLOTS:
     void candidates_data();
     void candidates();
     void builtInKeywords();
+    void scanStopsAtTheLimit_data();
     void scanStopsAtTheLimit();
 
     void menuOffersSortedEntries();
@@ -153,19 +154,38 @@ void CompletionTest::builtInKeywords()
         QVERIFY2(word.startsWith(QLatin1String("re"), Qt::CaseInsensitive), qPrintable(word));
 }
 
+void CompletionTest::scanStopsAtTheLimit_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::addColumn<int>("tailStart");
+    QTest::addColumn<QStringList>("expected");
+
+    // "zeal" begins the text; blanks and short words fill it up to the tail.
+    QTest::newRow("word cut at the limit") << "zebra zest" << completionScanLimit - 2 << QStringList{"ze", "zeal"};
+    QTest::newRow("emoji across the limit") << QStringLiteral("\U0001F600 zebra") << completionScanLimit - 1
+                                            << QStringList{"zeal"};
+    QTest::newRow("letter outside the basic plane across the limit")
+        << QStringLiteral("zy\U0001D400b zebra") << completionScanLimit - 3 << QStringList{"zeal", "zy"};
+    QTest::newRow("emoji ending at the limit") << QStringLiteral("zy\U0001F600zebra") << completionScanLimit - 4
+                                               << QStringList{"zeal", "zy"};
+}
+
 void CompletionTest::scanStopsAtTheLimit()
 {
-    // "zebra" starts at the limit, so only its first two letters are scanned.
+    QFETCH(QString, tail);
+    QFETCH(int, tailStart);
+    QFETCH(QStringList, expected);
+
     const QString head = QStringLiteral("zeal ");
-    const QString filler = QStringLiteral("ab ").repeated((completionScanLimit - 2 - head.size()) / 3);
+    const QString filler = QStringLiteral("ab ").repeated((tailStart - head.size()) / 3);
     QString text = head + filler;
-    text += QString(completionScanLimit - 2 - text.size(), QLatin1Char(' '));
-    text += QStringLiteral("zebra zest");
-    QCOMPARE(text.indexOf(QLatin1String("zebra")), completionScanLimit - 2);
+    text += QString(tailStart - text.size(), QLatin1Char(' '));
+    text += tail;
+    QCOMPARE(text.indexOf(tail), tailStart);
 
     Editor editor;
     editor.setPlainText(text);
-    QCOMPARE(completionCandidates(&editor, QStringLiteral("z")), (QStringList{QStringLiteral("ze"), QStringLiteral("zeal")}));
+    QCOMPARE(completionCandidates(&editor, QStringLiteral("z")), expected);
 }
 
 void CompletionTest::menuOffersSortedEntries()

@@ -6,6 +6,7 @@
 #include "editor/Folding.h"
 #include "search/FindReplace.h"
 #include "search/ReplacementExpander.h"
+#include "search/TextEndAnchors.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -14,6 +15,9 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+
+#define PCRE2_CODE_UNIT_WIDTH 16
+#include <pcre2.h>
 
 Q_DECLARE_METATYPE(SearchOptions)
 
@@ -25,6 +29,8 @@ private Q_SLOTS:
     void init() { TestEnvironment::clearSettings(); }
 
     void searchExpressionOptions();
+    void dollarsAnchoredAtTextEnd_data();
+    void dollarsAnchoredAtTextEnd();
     void expandReplacement_data();
     void expandReplacement();
     void expanderAgreesWithStepByStep_data();
@@ -123,6 +129,54 @@ struct FindDialog
     QDialogButtonBox *buttonBox = nullptr;
 };
 
+using Matches = QList<std::pair<qsizetype, qsizetype>>;
+
+// Every match as (start, length), left to right, empty matches included.
+Matches matchesOf(const QRegularExpression &expression, const QString &subject)
+{
+    Matches matches;
+    QRegularExpressionMatchIterator iterator = expression.globalMatch(subject);
+    while (iterator.hasNext()) {
+        const QRegularExpressionMatch match = iterator.next();
+        matches.append({match.capturedStart(), match.capturedLength()});
+    }
+    return matches;
+}
+
+// The same, from PCRE2 itself with "$" matching only at the very end, which
+// is what the rewritten patterns must do. Empty matches advance the way
+// Qt's iterator does. False when the pattern does not compile.
+bool endOnlyMatchesOf(const QString &pattern, const QString &subject, Matches *matches)
+{
+    int error = 0;
+    PCRE2_SIZE errorOffset = 0;
+    pcre2_code *code = pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.utf16()), PCRE2_SIZE(pattern.size()),
+                                     PCRE2_UTF | PCRE2_DOLLAR_ENDONLY, &error, &errorOffset, nullptr);
+    if (!code)
+        return false;
+    pcre2_match_data *data = pcre2_match_data_create_from_pattern(code, nullptr);
+    const auto text = reinterpret_cast<PCRE2_SPTR>(subject.utf16());
+    const auto size = PCRE2_SIZE(subject.size());
+    PCRE2_SIZE offset = 0;
+    uint32_t options = 0;
+    while (offset <= size) {
+        if (pcre2_match(code, text, size, offset, options, data, nullptr) < 0) {
+            if (options == 0 || offset == size)
+                break;
+            offset += subject.at(qsizetype(offset)).isHighSurrogate() ? 2 : 1;
+            options = 0;
+            continue;
+        }
+        const PCRE2_SIZE *found = pcre2_get_ovector_pointer(data);
+        matches->append({qsizetype(found[0]), qsizetype(found[1] - found[0])});
+        offset = found[1];
+        options = found[0] == found[1] ? PCRE2_NOTEMPTY_ATSTART | PCRE2_ANCHORED : 0;
+    }
+    pcre2_match_data_free(data);
+    pcre2_code_free(code);
+    return true;
+}
+
 } // namespace
 
 void FindReplaceTest::searchExpressionOptions()
@@ -134,6 +188,68 @@ void FindReplaceTest::searchExpressionOptions()
     const QRegularExpression pattern = searchExpression(options(QStringLiteral("a.b"), {}, true, true));
     QCOMPARE(pattern.pattern(), QStringLiteral("a.b"));
     QCOMPARE(pattern.patternOptions(), QRegularExpression::NoPatternOption);
+}
+
+void FindReplaceTest::dollarsAnchoredAtTextEnd_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("anchored");
+
+    QTest::newRow("dollar") << "x$" << "x\\z";
+    QTest::newRow("dollar alone") << "$" << "\\z";
+    QTest::newRow("escaped dollar") << "\\$" << "\\$";
+    QTest::newRow("escaped backslash, then dollar") << "\\\\$" << "\\\\\\z";
+    QTest::newRow("control escape of a dollar") << "\\c$$" << "\\c$\\z";
+    QTest::newRow("dollar in a class") << "[$]$" << "[$]\\z";
+    QTest::newRow("bracket first in a class") << "[]$]$" << "[]$]\\z";
+    QTest::newRow("bracket first in a negated class") << "[^]$]" << "[^]$]";
+    QTest::newRow("bracket after an empty quote") << "[\\E]$]" << "[\\E]$]";
+    QTest::newRow("escaped bracket in a class") << "[\\]$]" << "[\\]$]";
+    QTest::newRow("POSIX name in a class") << "[[:alpha:]$]$" << "[[:alpha:]$]\\z";
+    QTest::newRow("opening bracket in a class") << "[[$]$" << "[[$]\\z";
+    QTest::newRow("quoted bracket in a class") << "[\\Q]$\\E]$" << "[\\Q]$\\E]\\z";
+    QTest::newRow("quoted run") << "\\Q$\\E$" << "\\Q$\\E\\z";
+    QTest::newRow("quoted to the end") << "x\\Q$" << "x\\Q$";
+    QTest::newRow("multi-line mode") << "(?m)x$" << "(?m)x$";
+    QTest::newRow("multi-line mode switched off") << "(?m)x$(?-m)|y$" << "(?m)x$(?-m)|y\\z";
+    QTest::newRow("multi-line group") << "(?m:x$)|y$" << "(?m:x$)|y\\z";
+    QTest::newRow("multi-line mode ends with its group") << "((?m)x$)|y$" << "((?m)x$)|y\\z";
+    QTest::newRow("off inside, on outside") << "(?m)(?:(?-m)x$)|y$" << "(?m)(?:(?-m)x\\z)|y$";
+    QTest::newRow("off with other letters") << "(?m)(?i-sm:x$)|y$" << "(?m)(?i-sm:x\\z)|y$";
+    QTest::newRow("options reset") << "(?m)(?^i)x$" << "(?m)(?^i)x\\z";
+    QTest::newRow("reset, then multi-line") << "(?^m:x$)|y$" << "(?^m:x$)|y\\z";
+    QTest::newRow("lookahead") << "x(?=$)" << "x(?=\\z)";
+    QTest::newRow("lookbehind") << "(?<=x$)" << "(?<=x\\z)";
+    QTest::newRow("named group") << "(?<name>x$)" << "(?<name>x\\z)";
+    QTest::newRow("conditional on an assertion") << "(?(?=x$)x|y$)" << "(?(?=x\\z)x|y\\z)";
+    QTest::newRow("assertion by name") << "(*pla:x$)x" << "(*pla:x\\z)x";
+    QTest::newRow("verb name") << "(*MARK:[$)x$" << "(*MARK:[$)x\\z";
+    QTest::newRow("comment group") << "(?#(?m$)x$" << "(?#(?m$)x\\z";
+    QTest::newRow("callout string") << "(?C$a$$b$)x$" << "(?C$a$$b$)x\\z";
+    QTest::newRow("number sign without extended mode") << "x#$" << "x#\\z";
+    QTest::newRow("comment in extended mode") << "(?x)x # $ (?m [\n$" << "(?x)x # $ (?m [\n\\z";
+    QTest::newRow("extended mode ends with its group") << "(?x:x # )\n)$" << "(?x:x # )\n)\\z";
+    QTest::newRow("number sign in a class in extended mode") << "(?x)[#]$" << "(?x)[#]\\z";
+    QTest::newRow("blank before a first bracket in xx mode") << "(?xx)[ ]$]" << "(?xx)[ ]$]";
+    QTest::newRow("blank in a class in x mode") << "(?x)[ ]$]" << "(?x)[ ]\\z]";
+}
+
+// The rewritten pattern must match exactly where PCRE2, asked for "$" at the
+// end only, matches with the pattern as written.
+void FindReplaceTest::dollarsAnchoredAtTextEnd()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, anchored);
+
+    QCOMPARE(anchorDollarsAtTextEnd(pattern), anchored);
+    const QRegularExpression expression(anchored);
+    QVERIFY2(expression.isValid(), qPrintable(expression.errorString()));
+    const QStringList subjects = {"", "\n", "x", "x\n", "x\nx\n", "x\ny\n", "x\ny", "$\nx$\n", "]$\n", "d\n", "a x\n"};
+    for (const QString &subject : subjects) {
+        Matches expected;
+        QVERIFY(endOnlyMatchesOf(pattern, subject, &expected));
+        QVERIFY2(matchesOf(expression, subject) == expected, qPrintable(QString(subject).replace("\n", "\\n")));
+    }
 }
 
 void FindReplaceTest::expandReplacement_data()
@@ -256,6 +372,10 @@ void FindReplaceTest::findMatch_data()
                                            << 0 << 0;
     QTest::newRow("caret at every line start") << "ax\nxb" << "^x" << false << true << false << 0 << 0
                                                << "Match found" << 3 << 4;
+    QTest::newRow("dollar at every line end") << "x x\nx x" << "x$" << false << true << false << 0 << 0
+                                              << "Match found" << 2 << 3;
+    QTest::newRow("dollar at every line end, backward") << "x x\nx x\n" << "x$" << false << true << true << 8
+                                                        << 8 << "Match found" << 6 << 7;
     QTest::newRow("empty find text") << "abc" << "" << false << false << false << 1 << 2
                                      << "Enter a valid search pattern." << 1 << 2;
     QTest::newRow("broken expression") << "a(b" << "(" << false << true << false << 0 << 0
@@ -310,6 +430,8 @@ void FindReplaceTest::replaceCurrent_data()
                                                      << "No match" << 0 << 3;
     QTest::newRow("groups expanded") << "left-right; up-down" << 0 << 10 << options("(\\w+)-(\\w+)", "$2-$1", false, true)
                                      << "right-left; up-down" << "Match found" << 12 << 19;
+    QTest::newRow("match at a line end found by Next") << "x x\nx x" << 2 << 3 << options("x$", "y", false, true)
+                                                      << "x y\nx x" << "Match found" << 6 << 7;
     QTest::newRow("last match wraps to the replacement") << "a b a" << 4 << 5 << options("a", "a") << "a b a"
                                                          << "Match found" << 0 << 1;
     QTest::newRow("empty find text does nothing") << "abc" << 0 << 1 << options("", "X") << "abc" << "" << 0 << 1;
@@ -358,6 +480,16 @@ void FindReplaceTest::replaceAll_data()
         << "x\nx\nax" << options("(?m)^x", "y", false, true) << "y\ny\nax" << "2 replacements";
     QTest::newRow("insert at every line start") << "a\n\nb" << options("(?m)^", "// ", false, true)
                                                 << "// a\n// \n// b" << "3 replacements";
+    QTest::newRow("dollar not before a final line break") << "x\nx\n" << options("x$", "y", false, true) << "x\nx\n"
+                                                          << "0 replacements";
+    QTest::newRow("dollar at the very end") << "x\nx" << options("x$", "y", false, true) << "x\ny"
+                                            << "1 replacements";
+    QTest::newRow("empty dollar match only at the end") << "a\nb\n" << options("$", "!", false, true) << "a\nb\n!"
+                                                        << "1 replacements";
+    QTest::newRow("dollar at every line end in multi-line mode")
+        << "a\nb\n" << options("(?m)$", "!", false, true) << "a!\nb!\n!" << "3 replacements";
+    QTest::newRow("dollar outside a multi-line group")
+        << "x\ny\n" << options("(?m:x$)|y$", "!", false, true) << "!\ny\n" << "1 replacements";
     QTest::newRow("empty matches count") << "ab" << options("x*", "-", false, true) << "-a-b-" << "3 replacements";
     QTest::newRow("groups expanded") << "left-right up-down" << options("(\\w+)-(\\w+)", "$2-$1", false, true)
                                      << "right-left down-up" << "2 replacements";

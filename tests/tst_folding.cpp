@@ -100,6 +100,24 @@ void FoldingTest::regions_data()
     QTest::newRow("not headings") << "markdown"
                                   << "# Top\n####### seven\n#word\n  # indented\ntext" << "(0,4)";
     QTest::newRow("headings ignored elsewhere") << "" << "# One\ntext\n# Two\ntext" << "";
+
+    QTest::newRow("hashes in a backtick fence") << "markdown" << "# One\n```sh\n# not a heading\n```\n# Two\ntext"
+                                                << "(0,3) (4,5)";
+    QTest::newRow("hashes in a tilde fence") << "markdown" << "# One\n~~~\n## no\n~~~\ntext" << "(0,4)";
+    QTest::newRow("unclosed fence runs to the end") << "markdown" << "# One\ntext\n```\n# no\n# no" << "(0,4)";
+    QTest::newRow("fence indented three spaces") << "markdown" << "# A\n   ```\n# no\n   ```\n# B\nx"
+                                                 << "(0,3) (4,5)";
+    QTest::newRow("four spaces make no fence") << "markdown" << "# A\n    ```\n# B\nx" << "(0,1) (2,3)";
+    QTest::newRow("tab makes no fence") << "markdown" << "# A\n\t```\n# B\nx" << "(0,1) (2,3)";
+    QTest::newRow("two backticks make no fence") << "markdown" << "# A\n``\n# B\nx" << "(0,1) (2,3)";
+    QTest::newRow("backtick in a backtick fence's info string") << "markdown" << "# A\n``` a`b\n# B\nx"
+                                                                << "(0,1) (2,3)";
+    QTest::newRow("backtick in a tilde fence's info string") << "markdown" << "# A\n~~~ a`b\n# no\nx" << "(0,3)";
+    QTest::newRow("closed only by the same character") << "markdown" << "```\n~~~\n# no\n```\n# B\nx" << "(4,5)";
+    QTest::newRow("closed only by a fence as long")
+        << "markdown" << "````\n```\n# no\n`````  \t\n# B\nx" << "(4,5)";
+    QTest::newRow("text after a closing fence") << "markdown" << "```\n``` x\n# no\n```\n# B\nx" << "(4,5)";
+    QTest::newRow("closing fence indented three spaces") << "markdown" << "~~~\n# no\n   ~~~\n# B\nx" << "(3,4)";
 }
 
 void FoldingTest::regions()

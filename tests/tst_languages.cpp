@@ -109,6 +109,7 @@ private Q_SLOTS:
     void corruptSetting();
     void settingWrittenAsText();
     void allLanguagesPutsCustomFirst();
+    void storeReplacesSameIdAtEnd_data();
     void storeReplacesSameIdAtEnd();
     void storeOverwritesCorruptSetting();
 };
@@ -265,6 +266,23 @@ void LanguagesTest::acceptedRecord_data()
 
     QTest::newRow("case folded beyond ASCII") << sampleWithKey("name", QStringLiteral("ÉTUDE ΣΟΦΙΑ")) << QJsonObject{
         {"name", QStringLiteral("ÉTUDE ΣΟΦΙΑ")}, {"id", QStringLiteral("custom:étude σοφια")}, {"grammar", "custom"},
+        {"extensions", QJsonArray{"exampledsl"}}, {"keywords", QJsonArray{"task"}}, {"lineComment", "#"},
+    };
+
+    QTest::newRow("full case folding of sharp s") << sampleWithKey("name", QStringLiteral("Straße")) << QJsonObject{
+        {"name", QStringLiteral("Straße")}, {"id", "custom:strasse"}, {"grammar", "custom"},
+        {"extensions", QJsonArray{"exampledsl"}}, {"keywords", QJsonArray{"task"}}, {"lineComment", "#"},
+    };
+
+    QTest::newRow("full case folding of a ligature") << sampleWithKey("name", QStringLiteral("O\uFB03ce Script"))
+        << QJsonObject{
+        {"name", QStringLiteral("O\uFB03ce Script")}, {"id", "custom:office script"}, {"grammar", "custom"},
+        {"extensions", QJsonArray{"exampledsl"}}, {"keywords", QJsonArray{"task"}}, {"lineComment", "#"},
+    };
+
+    QTest::newRow("capital I with dot above folds to i and the dot")
+        << sampleWithKey("name", QStringLiteral("\u0130stanbul")) << QJsonObject{
+        {"name", QStringLiteral("\u0130stanbul")}, {"id", QStringLiteral("custom:i\u0307stanbul")}, {"grammar", "custom"},
         {"extensions", QJsonArray{"exampledsl"}}, {"keywords", QJsonArray{"task"}}, {"lineComment", "#"},
     };
 
@@ -472,22 +490,39 @@ void LanguagesTest::allLanguagesPutsCustomFirst()
     QCOMPARE(allLanguages(), languagesOf(expected));
 }
 
+void LanguagesTest::storeReplacesSameIdAtEnd_data()
+{
+    QTest::addColumn<QString>("firstName");
+    QTest::addColumn<QString>("secondName");
+    QTest::addColumn<QString>("id");
+
+    QTest::newRow("names differing in case") << "Example DSL" << "example dsl" << "custom:example dsl";
+    QTest::newRow("double s, then sharp s") << "STRASSE" << QStringLiteral("Straße") << "custom:strasse";
+    QTest::newRow("letters, then a ligature") << "OFFICE SCRIPT" << QStringLiteral("O\uFB03ce Script")
+                                             << "custom:office script";
+}
+
 void LanguagesTest::storeReplacesSameIdAtEnd()
 {
-    const QJsonObject original = validateDefinition(toBytes(sampleDefinition()));
+    QFETCH(QString, firstName);
+    QFETCH(QString, secondName);
+    QFETCH(QString, id);
+
+    const QJsonObject original = validateDefinition(sampleWithKey("name", firstName));
     const QJsonObject other = validateDefinition(sampleWithKey("name", "Other"));
-    const QJsonObject renamed = validateDefinition(sampleWith([](QJsonObject &d) {
-        d.insert("name", "example dsl");
+    const QJsonObject renamed = validateDefinition(sampleWith([&](QJsonObject &d) {
+        d.insert("name", secondName);
         d.insert("keywords", QJsonArray{"job"});
     }));
-    QCOMPARE(renamed.value("id"), original.value("id"));
+    QCOMPARE(original.value("id").toString(), id);
+    QCOMPARE(renamed.value("id").toString(), id);
 
     storeCustomLanguage(original);
     storeCustomLanguage(other);
     storeCustomLanguage(renamed);
 
     QCOMPARE(loadCustomLanguages(), (QJsonArray{other, renamed}));
-    QCOMPARE(findLanguage("custom:example dsl").name(), QStringLiteral("example dsl"));
+    QCOMPARE(findLanguage(id).name(), secondName);
 
     const QVariant stored = appSettings().value(QStringLiteral("customLanguages"));
     QCOMPARE(stored.typeId(), QMetaType::QByteArray);

@@ -4,6 +4,7 @@
 #include "app/Preferences.h"
 #include "app/Window.h"
 #include "documents/RecentFiles.h"
+#include "documents/TextFileCodec.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"
 
@@ -13,6 +14,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTextLayout>
 
 #include <sys/stat.h>
@@ -29,8 +31,11 @@ private Q_SLOTS:
 
     void opensAndSavesBack_data();
     void opensAndSavesBack();
-    void refusesBytesThatAreNotUtf8Text_data();
-    void refusesBytesThatAreNotUtf8Text();
+    void decodingKeepsOrRefuses_data();
+    void decodingKeepsOrRefuses();
+    void everyOtherCharacterComesBackByteForByte();
+    void refusesBytesItCannotKeep_data();
+    void refusesBytesItCannotKeep();
     void acceptsEveryWellFormedSequence_data();
     void acceptsEveryWellFormedSequence();
     void refusesPathsThatAreNotRegularFiles_data();
@@ -100,6 +105,10 @@ void OpeningTest::opensAndSavesBack_data()
     QTest::newRow("mark only") << "mark.txt" << bom << true << "\n" << "" << bom;
     QTest::newRow("mark twice keeps the second in the text")
         << "twice.txt" << bom + bom + "x" << true << "\n" << QStringLiteral("\uFEFFx") << bom + bom + "x";
+    QTest::newRow("characters the plain-text export would change")
+        << "nbsp.txt" << QByteArray("1\xC2\xA0" "000\xE2\x80\xA8" "a\x0C\xEF\xBF\xBC\r\n") << false << "\r\n"
+        << QStringLiteral("1\u00A0" "000\u2028" "a\u000C\uFFFC\n")
+        << QByteArray("1\xC2\xA0" "000\xE2\x80\xA8" "a\x0C\xEF\xBF\xBC\r\n");
     QTest::newRow("non-ASCII text, no final break")
         << QString::fromUtf8("naïve-名前.txt") << QByteArray("stra\xC3\x9F" "e\n\xE6\x96\x87\xE5\xAD\x97") << false
         << "\n" << QString::fromUtf8("straße\n文字")
@@ -124,7 +133,8 @@ void OpeningTest::opensAndSavesBack()
     QCOMPARE(editor->filePath, path);
     QCOMPARE(editor->hasBom, hasBom);
     QCOMPARE(editor->lineEnding, lineEnding);
-    QCOMPARE(editor->toPlainText(), text);
+    // The document's own text, with its block separators shown as LF.
+    QCOMPARE(editor->document()->toRawText().replace(QChar::ParagraphSeparator, QLatin1Char('\n')), text);
     QCOMPARE(editor->diskBytes, bytes);
     QVERIFY(!editor->document()->isModified());
     QVERIFY(!window->reuseFirstTab);
@@ -139,28 +149,102 @@ void OpeningTest::opensAndSavesBack()
     QCOMPARE(noQuestions.messageTexts(), QStringList());
 }
 
-void OpeningTest::refusesBytesThatAreNotUtf8Text_data()
-{
-    QTest::addColumn<QByteArray>("bytes");
+static const QString notUtf8Text = QStringLiteral("Not a valid UTF-8 text file: ");
+static const QString reservedCharacters = QStringLiteral("Cannot open a file with characters the editor reserves: ");
 
-    QTest::newRow("Latin-1 letter") << QByteArray("caf\xE9\n");
-    QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFEh\0i\0", 6);
-    QTest::newRow("UTF-16 without a mark") << QByteArray("h\0i\0\n\0", 6);
-    QTest::newRow("UTF-16 big-endian with its mark") << QByteArray("\xFE\xFF\0h\0i", 6);
-    QTest::newRow("zero byte") << QByteArray("a\0b", 3);
-    QTest::newRow("zero byte after the mark") << bom + QByteArray("\0", 1);
-    QTest::newRow("truncated sequence at the end") << QByteArray("text \xE6\x96");
-    QTest::newRow("lone continuation byte") << QByteArray("a\x80z");
-    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF");
-    QTest::newRow("overlong three-byte form") << QByteArray("\xE0\x80\xAF");
-    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80");
-    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80");
-    QTest::newRow("Latin-1 after a UTF-8 mark") << bom + "\xE9";
+// The bytes saving writes for a file that was opened and not edited.
+static QByteArray savedUnchanged(const DecodedText &decoded)
+{
+    QTextDocument document;
+    document.setPlainText(decoded.text);
+    return encodeTextFile(documentText(&document), decoded.lineEnding, decoded.hasBom);
 }
 
-void OpeningTest::refusesBytesThatAreNotUtf8Text()
+void OpeningTest::decodingKeepsOrRefuses_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<bool>("hasReservedCharacters");
+
+    // The text document's frame markers and its block separator.
+    QTest::newRow("U+FDD0") << QByteArray("a\xEF\xB7\x90" "b") << false << true;
+    QTest::newRow("U+FDD1") << QByteArray("a\xEF\xB7\x91" "b") << false << true;
+    QTest::newRow("U+2029") << QByteArray("a\xE2\x80\xA9" "b") << false << true;
+    QTest::newRow("both markers, CR LF") << QByteArray("a\xEF\xB7\x90" "b\xEF\xB7\x91" "c\r\n") << false << true;
+    QTest::newRow("marker right after the mark") << bom + "\xEF\xB7\x90" << false << true;
+    QTest::newRow("marker in a file that is not UTF-8") << QByteArray("\xEF\xB7\x90\xE9") << false << false;
+
+    // Their neighbours and the characters the plain-text export changes.
+    QTest::newRow("U+FDCF") << QByteArray("\xEF\xB7\x8F") << true << false;
+    QTest::newRow("U+FDD2") << QByteArray("\xEF\xB7\x92") << true << false;
+    QTest::newRow("U+2028") << QByteArray("a\xE2\x80\xA8" "b\n") << true << false;
+    QTest::newRow("U+00A0") << QByteArray("a\xC2\xA0" "b") << true << false;
+    QTest::newRow("U+FFFC") << QByteArray("\xEF\xBF\xBC") << true << false;
+    QTest::newRow("U+000C") << QByteArray("\x0C\r\n") << true << false;
+    QTest::newRow("U+0085") << QByteArray("a\xC2\x85" "b") << true << false;
+    QTest::newRow("U+FFFE and U+FFFF") << QByteArray("\xEF\xBF\xBE\xEF\xBF\xBF") << true << false;
+}
+
+void OpeningTest::decodingKeepsOrRefuses()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, valid);
+    QFETCH(bool, hasReservedCharacters);
+
+    const DecodedText decoded = decodeTextFile(bytes);
+    QCOMPARE(decoded.valid, valid);
+    QCOMPARE(decoded.hasReservedCharacters, hasReservedCharacters);
+    if (valid)
+        QCOMPARE(savedUnchanged(decoded), bytes);
+}
+
+// A file that opens comes back byte for byte: all of Unicode but the
+// refused characters, and CR, whose line breaks follow the file's ending.
+void OpeningTest::everyOtherCharacterComesBackByteForByte()
+{
+    QString text;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (QChar::isSurrogate(c) || c == U'\r' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1)
+            continue;
+        text += QStringView(QChar::fromUcs4(c));
+    }
+    const QByteArray bytes = text.toUtf8();
+
+    const DecodedText decoded = decodeTextFile(bytes);
+    QVERIFY(decoded.valid);
+    const QByteArray saved = savedUnchanged(decoded);
+    const qsizetype differs = std::mismatch(saved.begin(), saved.end(), bytes.begin(), bytes.end()).first - saved.begin();
+    QVERIFY2(saved == bytes, qPrintable(QStringLiteral("first difference at byte %1: %2")
+                                            .arg(differs)
+                                            .arg(QString::fromLatin1(bytes.mid(differs, 8).toHex(' ')))));
+}
+
+void OpeningTest::refusesBytesItCannotKeep_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("Latin-1 letter") << QByteArray("caf\xE9\n") << notUtf8Text;
+    QTest::newRow("UTF-16 with its mark") << QByteArray("\xFF\xFEh\0i\0", 6) << notUtf8Text;
+    QTest::newRow("UTF-16 without a mark") << QByteArray("h\0i\0\n\0", 6) << notUtf8Text;
+    QTest::newRow("UTF-16 big-endian with its mark") << QByteArray("\xFE\xFF\0h\0i", 6) << notUtf8Text;
+    QTest::newRow("zero byte") << QByteArray("a\0b", 3) << notUtf8Text;
+    QTest::newRow("zero byte after the mark") << bom + QByteArray("\0", 1) << notUtf8Text;
+    QTest::newRow("truncated sequence at the end") << QByteArray("text \xE6\x96") << notUtf8Text;
+    QTest::newRow("lone continuation byte") << QByteArray("a\x80z") << notUtf8Text;
+    QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << notUtf8Text;
+    QTest::newRow("overlong three-byte form") << QByteArray("\xE0\x80\xAF") << notUtf8Text;
+    QTest::newRow("encoded surrogate") << QByteArray("\xED\xA0\x80") << notUtf8Text;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << notUtf8Text;
+    QTest::newRow("Latin-1 after a UTF-8 mark") << bom + "\xE9" << notUtf8Text;
+    QTest::newRow("frame markers") << QByteArray("a\xEF\xB7\x90" "b\xEF\xB7\x91" "c\r\n") << reservedCharacters;
+    QTest::newRow("paragraph separator after the mark") << bom + "a\xE2\x80\xA9" "b" << reservedCharacters;
+}
+
+void OpeningTest::refusesBytesItCannotKeep()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
 
     const QStringList recent{QStringLiteral("/elsewhere/kept.txt")};
     appSettings().setValue(QStringLiteral("recentFiles"), recent);
@@ -173,7 +257,7 @@ void OpeningTest::refusesBytesThatAreNotUtf8Text()
     const QList<SeenMessageBox> &boxes = answers.messageBoxes();
     QCOMPARE(boxes.size(), 1);
     QCOMPARE(boxes[0].title, QStringLiteral("Tarnwick"));
-    QCOMPARE(boxes[0].text, QStringLiteral("Not a valid UTF-8 text file: ") + path);
+    QCOMPARE(boxes[0].text, message + path);
     QCOMPARE(boxes[0].icon, QMessageBox::Warning);
     QCOMPARE(boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(boxes[0].parent, window);

@@ -4,6 +4,7 @@
 #include "app/Preferences.h"
 #include "app/Window.h"
 #include "documents/RecentFiles.h"
+#include "documents/TextFileCodec.h"
 #include "editor/Editor.h"
 #include "languages/Detection.h"
 #include "syntax/Syntax.h"
@@ -13,6 +14,8 @@
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextCursor>
+#include <QTextDocument>
 
 static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
@@ -24,6 +27,8 @@ private Q_SLOTS:
     void init();
     void cleanup();
 
+    void savedBytesAfterAnEdit_data();
+    void savedBytesAfterAnEdit();
     void editsKeepTheFileEncoding_data();
     void editsKeepTheFileEncoding();
     void untitledGoesThroughSaveAs();
@@ -77,6 +82,44 @@ static void appendText(Editor *editor, const QString &text)
     cursor.insertText(text);
 }
 
+void SavingTest::savedBytesAfterAnEdit_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<QString>("inserted");
+    QTest::addColumn<QByteArray>("saved");
+
+    QTest::newRow("no-break spaces") << QByteArray("1\xC2\xA0" "000\xC2\xA0\xE2\x82\xAC ;\n") << 0 << "x"
+                                     << QByteArray("x1\xC2\xA0" "000\xC2\xA0\xE2\x82\xAC ;\n");
+    QTest::newRow("line separator, then a typed line break")
+        << QByteArray("a\xE2\x80\xA8" "b\r\nc") << 5 << "\n" << QByteArray("a\xE2\x80\xA8" "b\r\nc\r\n");
+    QTest::newRow("typed line break with lone CR endings") << QByteArray("a\rb") << 1 << "\n"
+                                                           << QByteArray("a\r\rb");
+    QTest::newRow("typed no-break space and line separator") << QByteArray("ab") << 1 << QStringLiteral("\u00A0\u2028")
+                                                             << QByteArray("a\xC2\xA0\xE2\x80\xA8" "b");
+    QTest::newRow("mark, form feed, object replacement character, next line")
+        << bom + "\x0C\xEF\xBF\xBC\xC2\x85" << 2 << "y" << bom + "\x0C\xEF\xBF\xBCy\xC2\x85";
+}
+
+// The bytes saving writes for a file's text after one edit, without a window.
+void SavingTest::savedBytesAfterAnEdit()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(int, position);
+    QFETCH(QString, inserted);
+    QFETCH(QByteArray, saved);
+
+    const DecodedText decoded = decodeTextFile(bytes);
+    QVERIFY(decoded.valid);
+    QTextDocument document;
+    document.setPlainText(decoded.text);
+    QTextCursor cursor(&document);
+    cursor.setPosition(position);
+    cursor.insertText(inserted);
+
+    QCOMPARE(encodeTextFile(documentText(&document), decoded.lineEnding, decoded.hasBom), saved);
+}
+
 void SavingTest::editsKeepTheFileEncoding_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -87,10 +130,13 @@ void SavingTest::editsKeepTheFileEncoding_data()
                                     << bom + "int main() {\r\n}\r\n// saved\r\n";
     QTest::newRow("lone CR") << QByteArray("a\rb") << "\nc\n" << QByteArray("a\rb\rc\r");
     QTest::newRow("LF, no mark") << QByteArray("a\n") << "b" << QByteArray("a\nb");
-    QTest::newRow("no-break space written as a space") << QByteArray("x\n") << QStringLiteral("a\u00A0b")
-                                                       << QByteArray("x\na b");
-    QTest::newRow("Unicode line separator written as a line break")
-        << QByteArray("x\r\n") << QStringLiteral("a\u2028b") << QByteArray("x\r\na\r\nb");
+    QTest::newRow("no-break space kept") << QByteArray("x\n") << QStringLiteral("a\u00A0b")
+                                         << QByteArray("x\na\xC2\xA0" "b");
+    QTest::newRow("Unicode line separator kept")
+        << QByteArray("x\r\n") << QStringLiteral("a\u2028b") << QByteArray("x\r\na\xE2\x80\xA8" "b");
+    QTest::newRow("no-break spaces read from the file kept")
+        << QByteArray("1\xC2\xA0" "000\xC2\xA0\xE2\x82\xAC\xC2\xA0;\n") << "!"
+        << QByteArray("1\xC2\xA0" "000\xC2\xA0\xE2\x82\xAC\xC2\xA0;\n!");
 }
 
 void SavingTest::editsKeepTheFileEncoding()
