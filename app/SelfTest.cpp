@@ -8,13 +8,13 @@
 #include "languages/Detection.h"
 #include "languages/Languages.h"
 #include "search/SymbolIndex.h"
+#include "syntax/ScriptTokenizer.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
 #include <QActionGroup>
 #include <QDir>
 #include <QFile>
-#include <QJSEngine>
 #include <QJsonDocument>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -78,17 +78,20 @@ private:
 
 } // namespace
 
-bool runSyntaxCheck(const QJSValue &evaluation, const QJsonArray &catalogue, QJSEngine *engine, std::FILE *report)
+bool runSyntaxCheck(ScriptTokenizer *tokenizer, const QJsonArray &catalogue, std::FILE *report)
 {
-    QJSValue result;
-    if (engine) {
-        const QJSValue tokens = engine->globalObject().property(QStringLiteral("aeTokens"));
-        result = tokens.call({QStringLiteral("cpp"), QStringLiteral("cpp"), QStringLiteral("int main() { return 0; }")});
+    QString evaluationError;
+    ScriptTokenizer::Result result;
+    result.description = QStringLiteral("undefined");
+    if (tokenizer) {
+        evaluationError = tokenizer->evaluationError();
+        result = tokenizer->tokenizeNow(
+            {QStringLiteral("cpp"), QStringLiteral("cpp"), QStringLiteral("int main() { return 0; }")});
     }
-    const bool passed = !evaluation.isError() && catalogue.size() >= 144 && result.isArray()
-                        && result.property(QStringLiteral("length")).toInt() >= 1;
+    const bool passed = evaluationError.isEmpty() && catalogue.size() >= 144
+                        && result.outcome == ScriptTokenizer::Result::Outcome::Spans && !result.spans.isEmpty();
     if (!passed) {
-        const QString detail = evaluation.isError() ? evaluation.toString() : result.toString();
+        const QString detail = !evaluationError.isEmpty() ? evaluationError : result.description;
         std::fprintf(report, "Syntax test failed (%lld languages): %s\n", static_cast<long long>(catalogue.size()),
                      detail.toLocal8Bit().constData());
     }
@@ -151,6 +154,7 @@ bool runFileAndTabChecks(Window *window, std::FILE *report)
         return false;
 
     const QString textBeforeFolding = editor->toPlainText();
+    editor->syntax->retokenizeNow();
     const int hiddenLines = foldBlocks(editor, true);
     const bool folded = hiddenLines == 2 && editor->isReadOnly() && !secondLineVisible(editor)
                         && editor->toPlainText() == textBeforeFolding;
@@ -174,7 +178,7 @@ bool runFileAndTabChecks(Window *window, std::FILE *report)
     Editor *custom = window->newTab();
     custom->setPlainText(QStringLiteral("task\n# comment"));
     custom->syntax->languageId = sampleLanguageId;
-    custom->syntax->retokenize();
+    custom->syntax->retokenizeNow();
     if (!run.check(custom->syntax->isInCommentOrString(6), "custom comment highlighting"))
         return false;
 

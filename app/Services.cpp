@@ -2,8 +2,6 @@
 
 #include "app/StartUp.h"
 
-#include <QJSEngine>
-
 namespace {
 
 // The services in force; set and cleared by the object itself, so nothing
@@ -14,24 +12,21 @@ Services *current = nullptr;
 
 Services::Services()
     : catalogue(readBuiltInLanguages())
-    , engine(createScriptEngine())
-    , evaluation(evaluateHighlightingScript(engine.get()))
+    , tokenizer(std::make_unique<ScriptTokenizer>(highlightingScript()))
 {
     current = this;
 }
 
-Services::Services(QJsonArray loadedCatalogue, std::unique_ptr<QJSEngine> createdEngine, QJSValue scriptResult)
+Services::Services(QJsonArray loadedCatalogue, std::unique_ptr<ScriptTokenizer> startedTokenizer)
     : catalogue(std::move(loadedCatalogue))
-    , engine(std::move(createdEngine))
-    , evaluation(std::move(scriptResult))
+    , tokenizer(std::move(startedTokenizer))
 {
     current = this;
 }
 
 Services::~Services()
 {
-    engine.reset();
-    evaluation = QJSValue();
+    tokenizer.reset();
     if (current == this)
         current = nullptr;
 }
@@ -42,7 +37,7 @@ QJsonArray &builtInLanguages()
     return current ? current->catalogue : none;
 }
 
-QJSEngine *scriptEngine()
+ScriptTokenizer *scriptTokenizer()
 {
-    return current ? current->engine.get() : nullptr;
+    return current ? current->tokenizer.get() : nullptr;
 }

@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QJSEngine>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QtDebug>
 
 void setApplicationIdentity()
 {
@@ -42,19 +40,7 @@ QJsonArray readBuiltInLanguages()
     return QJsonDocument::fromJson(readResource(QStringLiteral(":/resources/Languages.json"))).array();
 }
 
-std::unique_ptr<QJSEngine> createScriptEngine()
+QString highlightingScript()
 {
-    auto engine = std::make_unique<QJSEngine>();
-    QJSValue global = engine->globalObject();
-    global.setProperty(QStringLiteral("globalThis"), global);
-    return engine;
-}
-
-QJSValue evaluateHighlightingScript(QJSEngine *engine)
-{
-    const QString script = QString::fromUtf8(readResource(QStringLiteral(":/resources/Prism.bundle.js")));
-    QJSValue result = engine->evaluate(script, QString(), 1);
-    if (result.isError())
-        qWarning().noquote() << "Prism initialization:" << result.toString();
-    return result;
+    return QString::fromUtf8(readResource(QStringLiteral(":/resources/Prism.bundle.js")));
 }

@@ -1,12 +1,8 @@
 #pragma once
 
-#include <QJSValue>
 #include <QJsonArray>
 #include <QStringList>
 
-#include <memory>
-
-class QJSEngine;
 class QTemporaryDir;
 
 inline constexpr auto selfTestSwitch = "--self-test";
@@ -25,9 +21,5 @@ void redirectSettings(const QTemporaryDir &directory);
 // missing or does not hold a JSON array.
 QJsonArray readBuiltInLanguages();
 
-// A new script engine whose global object knows itself as globalThis.
-std::unique_ptr<QJSEngine> createScriptEngine();
-
-// Evaluates the highlighting script resource in the engine and returns the
-// result; an error result has already been warned about.
-QJSValue evaluateHighlightingScript(QJSEngine *engine);
+// The highlighting script: Prism, our tokenizer and the bridge.
+QString highlightingScript();

@@ -41,6 +41,13 @@ Window::Window()
 
 Window::~Window() = default;
 
+namespace {
+
+// How long a word about a document's colours stays in the status bar.
+constexpr int noticeMilliseconds = 6000;
+
+} // namespace
+
 Editor *Window::newTab()
 {
     if (tabs->count() > 0)
@@ -49,6 +56,7 @@ Editor *Window::newTab()
     tabs->setCurrentIndex(tabs->addTab(editor, QStringLiteral("Untitled")));
     connect(editor->document(), &QTextDocument::modificationChanged, this, [this, editor] { refreshStatus(editor); });
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this, editor] { refreshStatus(editor); });
+    editor->syntax->notify = [this](const QString &message) { statusBar()->showMessage(message, noticeMilliseconds); };
     refreshStatus(editor);
     return editor;
 }

@@ -30,8 +30,7 @@ int main(int argc, char *argv[])
     auto window = std::make_unique<Window>();
     int status = 0;
     if (selfTest) {
-        const bool passed = runSyntaxCheck(services->scriptEvaluation(), builtInLanguages(), scriptEngine())
-                            && runFileAndTabChecks(window.get());
+        const bool passed = runSyntaxCheck(scriptTokenizer(), builtInLanguages()) && runFileAndTabChecks(window.get());
         status = passed ? 0 : 1;
     } else {
         for (const QString &path : arguments.mid(1))

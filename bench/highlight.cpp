@@ -1,17 +1,18 @@
-// How much of highlighting is spent outside the script: for generated samples
-// of six languages, the aeTokens() call alone, the conversion of its result
-// into spans, and re-colouring the document (when few blocks change colour,
-// when all do, and through the base class's own whole-document pass); then the cost of one keystroke in
-// a long document, from the key event to the repaint, without re-tokenising.
+// How much of highlighting is spent on the GUI thread: for generated samples
+// of six languages, the tokenizer's work on its own thread (the aeTokens()
+// call and the conversion of its result into spans), then re-colouring the
+// document on the GUI thread (when few blocks change colour, when all do,
+// and through the base class's own whole-document pass); then the cost of
+// one keystroke in a long document, from the key event to the repaint.
 
 #include "BenchSupport.h"
 
 #include "editor/Editor.h"
 #include "languages/Languages.h"
+#include "syntax/ScriptTokenizer.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
-#include <QJSEngine>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -207,20 +208,17 @@ void measureSample(const Sample &sample, int runs)
         return;
     }
 
-    QJSValue function = scriptEngine()->globalObject().property(QStringLiteral("aeTokens"));
-    const QJSValueList arguments = {sample.languageId, grammar, sample.text};
-    QJSValue result = function.call(arguments); // warm-up
-    const double call = medianMilliseconds(runs, [&] { result = function.call(arguments); });
-
-    QList<TokenSpan> spans;
-    const double convert = medianMilliseconds(runs, [&] { spans = Syntax::spansFromScript(result); });
+    const ScriptTokenizer::Request request{sample.languageId, grammar, sample.text};
+    QList<TokenSpan> spans = scriptTokenizer()->tokenizeNow(request).spans; // warm-up
+    // The call and the conversion of its result, both on the engine's thread.
+    const double call = medianMilliseconds(runs, [&] { spans = scriptTokenizer()->tokenizeNow(request).spans; });
 
     Editor editor;
     editor.resize(900, 700);
     editor.setPlainText(sample.text);
     editor.syntax->debounceTimer->stop();
     editor.syntax->languageId = sample.languageId;
-    editor.syntax->retokenize();
+    editor.syntax->retokenizeNow();
     // After an edit nearly every block keeps its colours; after opening a
     // file or changing the theme every block changes. Alternating two themes
     // gives the latter each time.
@@ -231,18 +229,16 @@ void measureSample(const Sample &sample, int runs)
     const double baseClassPass = medianMilliseconds(runs, [&] { editor.syntax->rehighlight(); });
 
     out() << qSetFieldWidth(10) << Qt::left << sample.name << qSetFieldWidth(0) << Qt::right
-          << QStringLiteral("%1 KB %2 spans  call %3 ms  convert %4 ms  recolour %5 ms (every block changing %6 ms, "
-                            "first colouring, the base class's pass %7 ms)  convert/call %8%  outside/call %9% (every block changing %10%)\n")
+          << QStringLiteral("%1 KB %2 spans  tokenizer %3 ms  recolour %4 ms (every block changing %5 ms, "
+                            "the base class's whole-document pass %6 ms)  GUI thread/tokenizer %7% (every block changing %8%)\n")
                  .arg(sample.text.toUtf8().size() / 1024, 4)
                  .arg(spans.size(), 6)
                  .arg(call, 7, 'f', 1)
-                 .arg(convert, 6, 'f', 2)
                  .arg(recolourSame, 6, 'f', 2)
                  .arg(recolourAll, 6, 'f', 2)
                  .arg(baseClassPass, 6, 'f', 2)
-                 .arg(100.0 * convert / call, 4, 'f', 1)
-                 .arg(100.0 * (convert + recolourSame) / call, 5, 'f', 1)
-                 .arg(100.0 * (convert + recolourAll) / call, 5, 'f', 1);
+                 .arg(100.0 * recolourSame / call, 5, 'f', 1)
+                 .arg(100.0 * recolourAll / call, 5, 'f', 1);
     out().flush();
 }
 

@@ -7,9 +7,9 @@
 
 #include "editor/Editor.h"
 #include "languages/Languages.h"
+#include "syntax/ScriptTokenizer.h"
 #include "syntax/Syntax.h"
 
-#include <QJSEngine>
 #include <QPlainTextDocumentLayout>
 #include <QProcess>
 #include <QTextDocument>
@@ -44,9 +44,8 @@ void measureHere(const QString &mode, const QString &textKind, int length)
     qsizetype spans = 0;
     double milliseconds = 0;
     if (mode == QLatin1String("call")) {
-        QJSValue function = scriptEngine()->globalObject().property(QStringLiteral("aeTokens"));
-        const QJSValueList arguments = {QStringLiteral("cpp"), QStringLiteral("cpp"), text};
-        milliseconds = millisecondsOf([&] { spans = function.call(arguments).property(QStringLiteral("length")).toInt(); });
+        const ScriptTokenizer::Request request{QStringLiteral("cpp"), QStringLiteral("cpp"), text};
+        milliseconds = millisecondsOf([&] { spans = scriptTokenizer()->tokenizeNow(request).spans.size(); });
     } else if (mode == QLatin1String("editor")) {
         Editor editor;
         editor.resize(900, 700);
@@ -55,7 +54,7 @@ void measureHere(const QString &mode, const QString &textKind, int length)
         QCoreApplication::processEvents();
         editor.syntax->languageId = QStringLiteral("cpp");
         milliseconds = millisecondsOf([&] {
-            editor.syntax->retokenize();
+            editor.syntax->retokenizeNow();
             QCoreApplication::processEvents();
         });
         spans = editor.syntax->spans().size();
@@ -65,7 +64,7 @@ void measureHere(const QString &mode, const QString &textKind, int length)
         document.setPlainText(text);
         Syntax syntax(&document);
         syntax.languageId = QStringLiteral("cpp");
-        milliseconds = millisecondsOf([&] { syntax.retokenize(); });
+        milliseconds = millisecondsOf([&] { syntax.retokenizeNow(); });
         spans = syntax.spans().size();
     }
     out() << milliseconds << ' ' << peakMemoryMiB() << ' ' << before << ' ' << spans << '\n';

@@ -32,13 +32,12 @@ bool isPristine(Editor *editor)
     return editor->filePath.isEmpty() && editor->document()->isEmpty() && !editor->document()->isModified();
 }
 
-// Fills the editor while its highlighter sits out: colouring every block with
-// the previous document's spans would be undone by the retokenize that follows.
+// Fills the editor with no spans in force: colouring the new blocks with the
+// previous document's spans would be undone when the new spans come.
 void loadText(Editor *editor, const QString &text)
 {
-    editor->syntax->setDocument(nullptr);
+    editor->syntax->forgetSpans();
     editor->setPlainText(text);
-    editor->syntax->setDocument(editor->document());
 }
 
 bool changedOnDisk(const QString &path, const QByteArray &lastKnownBytes)

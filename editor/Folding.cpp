@@ -194,7 +194,6 @@ QList<FoldRegion> foldRegions(QTextDocument *document, const QString &languageId
 
 int foldBlocks(Editor *editor, bool all)
 {
-    editor->syntax->retokenize();
     QTextDocument *document = editor->document();
     const QList<FoldRegion> regions = foldRegions(document, editor->syntax->languageId, editor);
     const int cursorLine = editor->textCursor().blockNumber();

@@ -17,5 +17,6 @@ struct FoldRegion
 inline constexpr int foldingCharacterLimit = 2000000;
 
 QList<FoldRegion> foldRegions(QTextDocument *document, const QString &languageId, Editor *editor);
+// Folds with the spans in force, which the caller makes current first.
 int foldBlocks(Editor *editor, bool all);
 void unfoldAll(Editor *editor);

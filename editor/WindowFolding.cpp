@@ -4,21 +4,29 @@
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
+#include "syntax/Syntax.h"
 
 #include <QMenu>
+#include <QPointer>
 #include <QStatusBar>
 #include <QToolButton>
 
 namespace {
 
+// Folding needs the spans of the text as it is (braces in strings and
+// comments do not count), so it waits for them if they are on their way.
 void foldCommand(Window *window, bool all)
 {
-    Editor *editor = window->currentEditor();
-    const int count = foldBlocks(editor, all);
-    const QString message = count != 0 ? QStringLiteral("%1 lines folded. Preview is read-only.").arg(count)
-                                       : QStringLiteral("No foldable block found");
-    window->statusBar()->showMessage(message, 4500);
-    window->refreshStatus(editor);
+    QPointer<Editor> editor = window->currentEditor();
+    editor->syntax->whenCurrent([window, editor, all] {
+        if (!editor)
+            return;
+        const int count = foldBlocks(editor, all);
+        const QString message = count != 0 ? QStringLiteral("%1 lines folded. Preview is read-only.").arg(count)
+                                           : QStringLiteral("No foldable block found");
+        window->statusBar()->showMessage(message, 4500);
+        window->refreshStatus(editor);
+    });
 }
 
 void unfoldCurrent(Window *window)

@@ -26,9 +26,12 @@ add_custom_command(
     WORKING_DIRECTORY ${CMAKE_SOURCE_DIR}
     DEPENDS ${CMAKE_SOURCE_DIR}/tools/make-bundle.mjs
             ${CMAKE_SOURCE_DIR}/syntax/bridge.js
+            ${CMAKE_SOURCE_DIR}/syntax/head-pattern.js
+            ${CMAKE_SOURCE_DIR}/syntax/tokenizer.js
             ${CMAKE_SOURCE_DIR}/syntax/regexp-source-guard.js
+            ${CMAKE_SOURCE_DIR}/resources/Languages.json
             ${CMAKE_SOURCE_DIR}/package-lock.json
-    COMMENT "Bundling Prism with the bridge script")
+    COMMENT "Bundling Prism with our tokenizer and the bridge script")
 
 qt_add_resources(tarnwick_core "catalogue"
     PREFIX "/resources"

@@ -1,10 +1,9 @@
 #include "syntax/Syntax.h"
 
 #include "languages/Languages.h"
-#include "syntax/ScriptEngine.h"
+#include "syntax/ScriptTokenizer.h"
 #include "syntax/Themes.h"
 
-#include <QJSEngine>
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -76,47 +75,155 @@ Syntax::Syntax(QTextDocument *document)
     debounceTimer->setSingleShot(true);
     debounceTimer->setInterval(debounceMilliseconds);
     connect(debounceTimer, &QTimer::timeout, this, [this] { retokenize(); });
-    connect(document, &QTextDocument::contentsChange, this, [this] { debounceTimer->start(); });
+    // Colouring marks text as changed too, with nothing removed or added;
+    // only a change of the text counts.
+    connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
+        if (removed == 0 && added == 0)
+            return;
+        ++revision;
+        debounceTimer->start();
+    });
 }
 
-Syntax::~Syntax() = default;
+Syntax::~Syntax()
+{
+    if (ScriptTokenizer *tokenizer = scriptTokenizer())
+        tokenizer->forget(this);
+}
 
 void Syntax::retokenize()
 {
     debounceTimer->stop();
-    spanList.clear();
-    const QString text = document()->toPlainText();
     const Language language = findLanguage(languageId);
+    if (tokenizeWithoutScript(language))
+        return;
 
-    if (text.size() < maximumTextLength) {
-        if (language.isCustom())
-            tokenizeCustom(text, language);
-        else if (scriptEngine() && !language.isEmpty())
-            tokenizeWithScript(text, language);
+    // Spans of another language mean nothing for this one.
+    if (spansLanguageId != languageId)
+        setSpans({});
+    const quint64 asked = revision;
+    const QString askedLanguageId = languageId;
+    answerPending = true;
+    scriptTokenizer()->request(this, {languageId, language.grammar(), document()->toPlainText()},
+                               [this, asked, askedLanguageId](const ScriptTokenizer::Result &result) {
+                                   if (asked != revision || askedLanguageId != languageId
+                                       || result.outcome == ScriptTokenizer::Result::Outcome::Stopped)
+                                       return;
+                                   answerPending = false;
+                                   spansRevision = asked;
+                                   spansLanguageId = askedLanguageId;
+                                   applyAnswer(result.spans,
+                                               result.outcome == ScriptTokenizer::Result::Outcome::TimedOut);
+                               });
+}
+
+void Syntax::retokenizeNow()
+{
+    debounceTimer->stop();
+    const Language language = findLanguage(languageId);
+    if (tokenizeWithoutScript(language))
+        return;
+
+    if (ScriptTokenizer *tokenizer = scriptTokenizer())
+        tokenizer->forget(this);
+    const ScriptTokenizer::Result result =
+        scriptTokenizer()->tokenizeNow({languageId, language.grammar(), document()->toPlainText()});
+    answerPending = false;
+    spansRevision = revision;
+    spansLanguageId = languageId;
+    applyAnswer(result.spans, result.outcome == ScriptTokenizer::Result::Outcome::TimedOut);
+}
+
+// Plain text, custom languages, texts too long to colour and a program
+// without a script engine are settled at once.
+bool Syntax::tokenizeWithoutScript(const Language &language)
+{
+    // The length without copying the text: over the limit, a pause in
+    // typing costs nothing.
+    const int length = document()->characterCount() - 1;
+    const bool tooLarge = length >= maximumTextLength;
+    if (!tooLarge && !language.isEmpty() && !language.isCustom() && scriptTokenizer())
+        return false;
+
+    answerPending = false;
+    spansRevision = revision;
+    spansLanguageId = languageId;
+    if (tooLarge) {
+        if (!language.isEmpty())
+            tell(Notice::TooLarge);
+        setSpans({});
+        return true;
     }
-
-    recolour();
-}
-
-void Syntax::tokenizeWithScript(const QString &text, const Language &language)
-{
-    QJSValue function = scriptEngine()->globalObject().property(QStringLiteral("aeTokens"));
-    spanList = spansFromScript(function.call({languageId, language.grammar(), text}));
-}
-
-QList<TokenSpan> Syntax::spansFromScript(const QJSValue &result)
-{
+    if (lastNotice == Notice::TooLarge)
+        lastNotice = Notice::None;
     QList<TokenSpan> spans;
-    if (result.isError() || !result.isArray())
-        return spans;
-
-    const int count = result.property(QStringLiteral("length")).toInt();
-    spans.reserve(count);
-    for (int i = 0; i < count; ++i) {
-        const QJSValue span = result.property(quint32(i));
-        spans.append({span.property(0).toInt(), span.property(1).toInt(), tokenKindNamed(span.property(2).toString())});
+    if (language.isCustom()) {
+        // The lexer appends to the span list; the list in force stays until
+        // the new one replaces it.
+        QList<TokenSpan> previous = std::exchange(spanList, {});
+        tokenizeCustom(document()->toPlainText(), language);
+        spans = std::exchange(spanList, std::move(previous));
     }
-    return spans;
+    setSpans(std::move(spans));
+    return true;
+}
+
+void Syntax::applyAnswer(const QList<TokenSpan> &spans, bool timedOut)
+{
+    if (timedOut)
+        tell(Notice::TooSlow);
+    else if (lastNotice == Notice::TooSlow)
+        lastNotice = Notice::None;
+    setSpans(spans);
+}
+
+bool Syntax::isCurrent() const
+{
+    return !answerPending && spansRevision == revision && spansLanguageId == languageId;
+}
+
+void Syntax::whenCurrent(std::function<void()> work)
+{
+    if (isCurrent() && !debounceTimer->isActive()) {
+        work();
+        return;
+    }
+    workWaitingForSpans.append(std::move(work));
+    if (!answerPending || debounceTimer->isActive() || spansRevision != revision)
+        retokenize();
+}
+
+void Syntax::forgetSpans()
+{
+    spanList.clear();
+    spansLanguageId.clear();
+}
+
+void Syntax::setSpans(QList<TokenSpan> spans)
+{
+    const bool unchanged = spans.isEmpty() && spanList.isEmpty();
+    spanList = std::move(spans);
+    if (!unchanged)
+        recolour();
+    if (!isCurrent())
+        return;
+    const QList<std::function<void()>> waiting = std::exchange(workWaitingForSpans, {});
+    for (const std::function<void()> &work : waiting)
+        work();
+}
+
+void Syntax::tell(Notice notice)
+{
+    if (notice == lastNotice)
+        return;
+    lastNotice = notice;
+    if (!notify)
+        return;
+    if (notice == Notice::TooLarge)
+        notify(QStringLiteral("Too large to colour: more than 500,000 characters"));
+    else if (notice == Notice::TooSlow)
+        notify(QStringLiteral("Too slow to colour: tokenising took longer than %1 seconds")
+                   .arg(std::chrono::duration_cast<std::chrono::seconds>(scriptTokenizer()->budget()).count()));
 }
 
 void Syntax::tokenizeCustom(const QString &text, const Language &language)
@@ -191,24 +298,12 @@ void Syntax::recolour()
     };
     QList<Change> changes;
     QList<QTextBlock> leftToTheBaseClass;
-    bool anyColoured = false;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
-        const QList<QTextLayout::FormatRange> current = block.layout()->formats();
-        anyColoured = anyColoured || !current.isEmpty();
         std::optional<QList<QTextLayout::FormatRange>> ranges = formatRanges(block);
         if (!ranges)
             leftToTheBaseClass.append(block);
-        else if (*ranges != current)
+        else if (*ranges != block.layout()->formats())
             changes.append({block, std::move(*ranges)});
-    }
-
-    // Attaching to a document that holds text makes the base class queue a
-    // whole-document pass, and until that pass has run it colours no edit.
-    // Only a document without any colour can be in that state; its first
-    // colouring is left to the base class, which runs the pass now.
-    if (!anyColoured && !(changes.isEmpty() && leftToTheBaseClass.isEmpty())) {
-        rehighlight();
-        return;
     }
 
     for (const Change &change : std::as_const(changes))

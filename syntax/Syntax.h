@@ -9,16 +9,18 @@
 #include <QTimer>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class Language;
-class QJSValue;
 class QTextBlock;
 struct Theme;
 
 // The highlighter of one document: its language, its token spans and the
 // colour of each token kind. Spans cover the whole text and are recomputed
-// 140 ms after the last change.
+// 140 ms after the last change. For a built-in language they come from the
+// script engine's thread (ScriptTokenizer) and the colours follow when they
+// arrive; the window never waits for them.
 class Syntax : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -30,7 +32,21 @@ public:
     explicit Syntax(QTextDocument *document);
     ~Syntax() override;
 
+    // Asks for the spans of the whole text and re-colours the document with
+    // them: at once for a custom language, when the answer comes for a
+    // built-in one. An answer for a text or language that has changed since
+    // is dropped.
     void retokenize();
+    // The same, waiting for the script engine's answer: for the self-test
+    // and for tests.
+    void retokenizeNow();
+    // True when the spans are those of the text and language as they are.
+    bool isCurrent() const;
+    // Runs the work once the spans are current: at once if they are,
+    // otherwise when the answer that makes them current has been applied.
+    void whenCurrent(std::function<void()> work);
+    // Empties the span list and the colours, for a text about to be replaced.
+    void forgetSpans();
     bool isInCommentOrString(int position) const;
     void tokenizeCustom(const QString &text, const Language &language);
     void applyTheme(const Theme &theme);
@@ -40,23 +56,36 @@ public:
 
     const QList<TokenSpan> &spans() const { return spanList; }
 
-    // The spans of an aeTokens() result, an array of [start, length, kind]
-    // arrays; anything else, an error included, gives none.
-    static QList<TokenSpan> spansFromScript(const QJSValue &result);
-
     QString languageId;
     QTimer *debounceTimer;
+    // Tells the user, once, why the document shows no colours (too long, or
+    // too slow to tokenise); set by whoever shows the document.
+    std::function<void(const QString &)> notify;
 
 protected:
     void highlightBlock(const QString &text) override;
 
 private:
+    enum class Notice { None, TooLarge, TooSlow };
+
     qsizetype firstSpanEndingAfter(int position) const;
     const QTextCharFormat *formatOf(TokenKind kind) const;
     std::optional<QList<QTextLayout::FormatRange>> formatRanges(const QTextBlock &block) const;
-    void tokenizeWithScript(const QString &text, const Language &language);
+    // Spans that need no script: true when it settled the spans.
+    bool tokenizeWithoutScript(const Language &language);
+    void applyAnswer(const QList<TokenSpan> &spans, bool timedOut);
+    void setSpans(QList<TokenSpan> spans);
+    void tell(Notice notice);
 
     QList<TokenSpan> spanList;
+    // Counts the changes of the text; the spans belong to one count and one
+    // language, and an answer is taken only for the count it was asked for.
+    quint64 revision = 0;
+    quint64 spansRevision = 0;
+    QString spansLanguageId;
+    bool answerPending = false;
+    QList<std::function<void()>> workWaitingForSpans;
+    Notice lastNotice = Notice::None;
     // The colour map, indexed by token kind: a format that sets the
     // foreground only, for each kind with a valid colour. Kinds without one,
     // and Other, stay uncoloured.

@@ -1,6 +1,7 @@
-// Runs after Prism and its language components. Adds the Objective-C and
-// Objective-C++ refinements the editor wants, and installs aeTokens(), which
-// flattens Prism's token tree into [start, length, kind] spans over the text.
+// Runs after Prism, its language components and our tokenizer. Adds the
+// Objective-C and Objective-C++ refinements the editor wants, and installs
+// aeTokens(), which flattens Prism's token tree into [start, length, kind]
+// spans over the text.
 (function () {
     var languages = Prism.languages;
 
@@ -61,46 +62,6 @@
         return grammar && typeof grammar === 'object' ? grammar : undefined;
     }
 
-    // The script engine keeps a piece cut from a string as a view into that
-    // string, and a regular expression run on a view first copies all of it.
-    // Prism cuts the text it has not matched yet into ever shorter views, runs
-    // its patterns on them and keeps the small pieces it cuts off until the
-    // end, each of which keeps a copy of the rest of the text alive: memory
-    // grows with the square of the text's length, gigabytes for half a
-    // million characters of dense code. While Prism runs on a long text, every
-    // piece it cuts or matches from a long string is made a string of its own
-    // at once, so the copies can be collected. Short texts are left alone:
-    // their growth stays within a few hundred megabytes, and the copying makes
-    // Prism take half as long again or more.
-    var copyingFromTextLength = 100000;
-    var copyingFromSourceLength = 2048;
-
-    function withPiecesOfTheirOwn(work) {
-        var slice = String.prototype.slice;
-        var exec = RegExp.prototype.exec;
-        var copying = /(?:)/;
-        function ownCopy(text) {
-            exec.call(copying, text);
-            return text;
-        }
-        String.prototype.slice = function (start, end) {
-            var piece = slice.call(this, start, end);
-            return this.length > copyingFromSourceLength ? ownCopy(piece) : piece;
-        };
-        RegExp.prototype.exec = function (text) {
-            var match = exec.call(this, text);
-            if (match && text.length > copyingFromSourceLength)
-                match[0] = ownCopy(match[0]);
-            return match;
-        };
-        try {
-            return work();
-        } finally {
-            String.prototype.slice = slice;
-            RegExp.prototype.exec = exec;
-        }
-    }
-
     globalThis.aeTokens = function (id, grammar, source) {
         var spans = [];
         var selected = grammarFor(id, grammar);
@@ -131,11 +92,9 @@
             }
         }
 
-        var text = String(source);
-        function tokenize() {
-            return Prism.tokenize(text, selected);
-        }
-        visit(text.length >= copyingFromTextLength ? withPiecesOfTheirOwn(tokenize) : tokenize(), undefined);
+        // tokenizeText (tokenizer.js) gives what Prism.tokenize gives, at a
+        // cost that grows with the text rather than with its square here.
+        visit(tokenizeText(String(source), selected), undefined);
         return spans;
     };
 }());

@@ -3,9 +3,12 @@
 #include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/StartUp.h"
+#include "syntax/ScriptTokenizer.h"
+#include "syntax/Syntax.h"
 
 #include <QDir>
 #include <QFile>
+#include <QJSEngine>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
@@ -72,4 +75,25 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QVariant evaluateInScriptEngine(const QString &source, QString *error)
+{
+    QVariant value;
+    scriptTokenizer()->withEngine([&](QJSEngine &engine) {
+        const QJSValue result = engine.evaluate(source);
+        if (result.isError()) {
+            if (error)
+                *error = result.toString();
+            return;
+        }
+        value = result.toVariant();
+    });
+    return value;
+}
+
+bool waitForCurrentSpans(Syntax *syntax, int milliseconds)
+{
+    return QTest::qWaitFor([syntax] { return syntax->isCurrent() && !syntax->debounceTimer->isActive(); },
+                           milliseconds);
 }

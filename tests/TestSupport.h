@@ -33,6 +33,14 @@ QAction *findAction(QMainWindow *window, const QString &text);
 // Triggers that entry, as choosing it in the menu does; false when there is none.
 bool triggerAction(QMainWindow *window, const QString &text);
 
+// Runs JavaScript in the script engine, on the engine's thread, and gives
+// its result; an error gives an invalid value and its text in `error`.
+QVariant evaluateInScriptEngine(const QString &source, QString *error = nullptr);
+
+// Waits, handling events, until the editor's spans are those of its text
+// as it is; false when they are not within the time.
+bool waitForCurrentSpans(class Syntax *syntax, int milliseconds = 20000);
+
 // Writes a fixture file (creating its directory) and reads one back.
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

@@ -1,10 +1,12 @@
 #include "TestSupport.h"
 
 #include "app/Services.h"
+#include "syntax/ScriptTokenizer.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QJSEngine>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
@@ -55,25 +57,31 @@ QPair<QString, QString> idAndGrammarOf(const QString &sampleFile)
     return {name, name};
 }
 
-// Calls the bridge exactly as the highlighter does and reads the result the
-// same way, element by element. Returns nothing but an error text when the
-// call fails or the result is not an array.
+// Calls the bridge exactly as the highlighter does, through the tokenizer's
+// thread, and reads the spans it gives. Returns nothing but an error text
+// when the call fails, runs out of time or gives no array.
 Spans tokens(const QString &id, const QString &grammar, const QString &text, QString *error = nullptr)
 {
-    const QJSValue aeTokens = scriptEngine()->globalObject().property(QStringLiteral("aeTokens"));
-    const QJSValue result = aeTokens.call({QJSValue(id), QJSValue(grammar), QJSValue(text)});
-    if (!result.isArray()) {
+    const ScriptTokenizer::Result result = scriptTokenizer()->tokenizeNow({id, grammar, text});
+    if (result.outcome != ScriptTokenizer::Result::Outcome::Spans) {
         if (error)
-            *error = result.isError() ? result.toString() : QStringLiteral("the result is not an array");
+            *error = result.outcome == ScriptTokenizer::Result::Outcome::TimedOut
+                         ? QStringLiteral("the call ran out of time")
+                         : QStringLiteral("the result is not an array: ") + result.description;
         return {};
     }
     Spans spans;
-    const int count = result.property(QStringLiteral("length")).toInt();
-    for (int i = 0; i < count; ++i) {
-        const QJSValue span = result.property(i);
-        spans.append({span.property(0).toInt(), span.property(1).toInt(), span.property(2).toString()});
+    for (const TokenSpan &span : result.spans) {
+        const QString kind = span.kind == TokenKind::Other ? QStringLiteral("(other)") : tokenKindName(span.kind);
+        spans.append({span.start, span.length, kind});
     }
     return spans;
+}
+
+// A string as a JavaScript string literal.
+QString literal(const QString &text)
+{
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
 Spans spansFromJson(const QJsonArray &array)
@@ -151,6 +159,9 @@ private Q_SLOTS:
 
     void samplesMatchNode_data();
     void samplesMatchNode();
+    void generatedTextsMatchNode_data();
+    void generatedTextsMatchNode();
+    void stretchSearchMatchesCutOut();
     void catalogueGrammarsExist();
     void samplesCoverCatalogue();
 
@@ -167,12 +178,13 @@ private Q_SLOTS:
 
 void TestBridge::initTestCase()
 {
-    QVERIFY(scriptEngine());
-    QVERIFY2(scriptEngine()->globalObject().property(QStringLiteral("aeTokens")).isCallable(),
-             "the highlighting script did not install aeTokens");
+    QVERIFY(scriptTokenizer());
+    QCOMPARE(scriptTokenizer()->evaluationError(), QString());
+    QCOMPARE(evaluateInScriptEngine(QStringLiteral("typeof aeTokens")).toString(), QStringLiteral("function"));
 
     // Small grammars whose token types are chosen to walk every branch of the bridge.
-    const QJSValue defined = scriptEngine()->evaluate(QStringLiteral(R"js(
+    QString error;
+    evaluateInScriptEngine(QStringLiteral(R"js(
         Prism.languages.test_unmapped = {
             'constructor': /ctor/,
             'toString': /tos/,
@@ -192,8 +204,8 @@ void TestBridge::initTestCase()
             'qux': { pattern: /~\w+/, alias: 'variable' },
             'string': { pattern: /'\w*'/, alias: 'keyword' }
         };
-    )js"));
-    QVERIFY2(!defined.isError(), qPrintable(defined.toString()));
+    )js"), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
 }
 
 void TestBridge::samplesMatchNode_data()
@@ -220,6 +232,46 @@ void TestBridge::samplesMatchNode()
     QVERIFY2(actual == expected, qPrintable(firstDifference(actual, expected, text)));
 }
 
+void TestBridge::generatedTextsMatchNode_data()
+{
+    samplesMatchNode_data();
+}
+
+// Longer texts than the samples, with long stretches that no token takes
+// and stretches that start right after a token: the ways our tokenizer
+// searches differ most from cutting the text up as Prism does.
+void TestBridge::generatedTextsMatchNode()
+{
+    QFETCH(QString, file);
+    const QJsonObject reference = nodeTokens().value(QStringLiteral("generated/") + file).toObject();
+    QVERIFY2(!reference.isEmpty(), qPrintable(QStringLiteral("%1 has no generated text in %2").arg(file, TARNWICK_NODE_TOKENS)));
+
+    const QString text = reference.value(QStringLiteral("text")).toString();
+    const auto [id, grammar] = idAndGrammarOf(file);
+    QString error;
+    const Spans actual = tokens(id, grammar, text, &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const Spans expected = spansFromJson(reference.value(QStringLiteral("spans")).toArray());
+    QVERIFY2(actual == expected, qPrintable(firstDifference(actual, expected, text)));
+}
+
+// The tokenizer searches a long stretch without cutting it out of the text;
+// in this engine, as in Node, that must find exactly what searching the
+// cut-out stretch finds, for every pattern of every grammar.
+void TestBridge::stretchSearchMatchesCutOut()
+{
+    QString error;
+    evaluateInScriptEngine(QString::fromUtf8(readFile(QStringLiteral(TARNWICK_STRETCH_SEARCH_CHECK))), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QVariantMap summary = evaluateInScriptEngine(QStringLiteral("checkStretchSearch(20261213)"), &error).toMap();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const QStringList failures = summary.value(QStringLiteral("failures")).toStringList();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+    QVERIFY(summary.value(QStringLiteral("patterns")).toInt() > 1000);
+    QVERIFY(summary.value(QStringLiteral("matches")).toInt() > 10000);
+}
+
 void TestBridge::catalogueGrammarsExist()
 {
     QSet<QString> names = catalogueGrammars();
@@ -229,13 +281,11 @@ void TestBridge::catalogueGrammarsExist()
     }
     QVERIFY(!names.isEmpty());
 
-    const QJSValue languages =
-        scriptEngine()->globalObject().property(QStringLiteral("Prism")).property(QStringLiteral("languages"));
     QStringList missing;
     for (const QString &name : std::as_const(names)) {
-        const QJSValue grammar = languages.property(name);
-        const bool own = languages.property(QStringLiteral("hasOwnProperty")).callWithInstance(languages, {name}).toBool();
-        if (!own || !grammar.isObject() || grammar.isCallable())
+        const QString isGrammar = QStringLiteral("Object.prototype.hasOwnProperty.call(Prism.languages, %1)"
+                                                 " && typeof Prism.languages[%1] === 'object'").arg(literal(name));
+        if (!evaluateInScriptEngine(isGrammar).toBool())
             missing.append(name);
     }
     missing.sort();
@@ -293,19 +343,19 @@ void TestBridge::regexpSource()
     QFETCH(QString, source);
     QFETCH(QString, subject);
 
-    const QJSValue check = scriptEngine()->evaluate(QStringLiteral(R"js(
+    QString error;
+    const QVariantList result = evaluateInScriptEngine(QStringLiteral(R"js(
         (function (subject) {
             var pattern = %1;
             var rebuilt = new RegExp(pattern.source);
             return [pattern.source, rebuilt.test(subject), rebuilt.source];
-        })
-    )js").arg(expression));
-    QVERIFY2(check.isCallable(), qPrintable(check.toString()));
-    const QJSValue result = check.call({subject});
-    QVERIFY2(!result.isError(), qPrintable(result.toString()));
-    QCOMPARE(result.property(0).toString(), source);
-    QVERIFY2(result.property(1).toBool(), "the rebuilt pattern does not match");
-    QCOMPARE(result.property(2).toString(), source);
+        })(%2)
+    )js").arg(expression, literal(subject)), &error).toList();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(result.size(), 3);
+    QCOMPARE(result.at(0).toString(), source);
+    QVERIFY2(result.at(1).toBool(), "the rebuilt pattern does not match");
+    QCOMPARE(result.at(2).toString(), source);
 }
 
 // The guard must wrap the engine's getter when, and only when, the engine

@@ -130,7 +130,7 @@ void FoldingTest::regions()
     Editor editor;
     editor.setPlainText(text);
     editor.syntax->languageId = languageId;
-    editor.syntax->retokenize();
+    editor.syntax->retokenizeNow();
     QCOMPARE(describe(foldRegions(editor.document(), languageId, &editor)), expected);
 }
 
@@ -166,8 +166,9 @@ void FoldingTest::foldAllShowsPreviewAndUnfoldRestores()
     editor->syntax->languageId = QStringLiteral("cpp");
     placeCursorOnLine(editor, 3);
 
+    // Folding waits for the spans of the text as it is, which are on their way.
     QVERIFY(triggerAction(&window, QStringLiteral("Fold All Blocks")));
-    QCOMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 lines folded. Preview is read-only."));
+    QTRY_COMPARE(window.statusBar()->currentMessage(), QStringLiteral("2 lines folded. Preview is read-only."));
     QVERIFY(editor->isReadOnly());
     QCOMPARE(hiddenLines(editor), (QList<int>{1, 2}));
     QCOMPARE(editor->textCursor().position(), 0);
@@ -242,11 +243,14 @@ void FoldingTest::foldAllHidesEachLineOnce()
 void FoldingTest::foldingSeesCurrentSpans()
 {
     // The language is set without tokenising, as while typing before the
-    // highlighter's timer fires: the string's brace must still be skipped.
+    // highlighter's timer fires: folding waits for the spans of the text as
+    // it is, so the string's brace is still skipped.
     Editor editor;
     editor.setPlainText(QStringLiteral("f() {\n  s = \"}\";\n}"));
     editor.syntax->languageId = QStringLiteral("c");
-    QCOMPARE(foldBlocks(&editor, true), 2);
+    int folded = -1;
+    editor.syntax->whenCurrent([&] { folded = foldBlocks(&editor, true); });
+    QTRY_COMPARE(folded, 2);
     QCOMPARE(hiddenLines(&editor), (QList<int>{1, 2}));
 }
 

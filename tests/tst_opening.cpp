@@ -476,7 +476,9 @@ void OpeningTest::detectsAndColoursTheLanguage()
     QCOMPARE(window->statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  %1  |  %2")
                                               .arg(languageName, endingName(editor->lineEnding)));
 
-    // Coloured at once, with no second tokenising left pending.
+    // Coloured as soon as the spans come, with no second tokenising left pending.
+    QVERIFY(!editor->syntax->debounceTimer->isActive());
+    QVERIFY(waitForCurrentSpans(editor->syntax));
     QCOMPARE(editor->syntax->spans().isEmpty(), languageId.isEmpty());
     const QList<QTextLayout::FormatRange> formats = editor->document()->lastBlock().previous().layout()->formats();
     QCOMPARE(formats.isEmpty(), languageId.isEmpty());

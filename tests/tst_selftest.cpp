@@ -3,12 +3,13 @@
 #include "app/SelfTest.h"
 #include "app/Services.h"
 #include "app/Window.h"
+#include "syntax/ScriptTokenizer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJSEngine>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <cstdio>
@@ -51,7 +52,7 @@ public:
 void SelfTestTest::syntaxCheckPassesWithTheRealCatalogueAndEngine()
 {
     Report report;
-    QVERIFY(runSyntaxCheck(QJSValue(), builtInLanguages(), scriptEngine(), report.file));
+    QVERIFY(runSyntaxCheck(scriptTokenizer(), builtInLanguages(), report.file));
     QCOMPARE(report.text(), QByteArray());
 }
 
@@ -83,18 +84,20 @@ void SelfTestTest::syntaxCheckFailures()
     QFETCH(QString, evaluationError);
     QFETCH(QByteArray, expectedLine);
 
-    QJSEngine engine;
-    engine.globalObject().setProperty(QStringLiteral("aeTokens"), engine.evaluate(bridge));
-    const QJSValue evaluation = evaluationError.isEmpty() ? QJSValue() : engine.evaluate(evaluationError);
+    if (!evaluationError.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Prism initialization:")));
+    ScriptTokenizer tokenizer(QStringLiteral("globalThis.aeTokens = ") + bridge + QStringLiteral(";\n") + evaluationError);
     QJsonArray catalogue;
     for (int i = 0; i < catalogueSize; ++i)
         catalogue.append(QJsonObject{{QStringLiteral("id"), QString::number(i)}});
 
-    if (evaluation.isError())
-        expectedLine.replace("%1", evaluation.toString().toLocal8Bit());
+    if (!evaluationError.isEmpty()) {
+        QVERIFY(!tokenizer.evaluationError().isEmpty());
+        expectedLine.replace("%1", tokenizer.evaluationError().toLocal8Bit());
+    }
 
     Report report;
-    QVERIFY(!runSyntaxCheck(evaluation, catalogue, &engine, report.file));
+    QVERIFY(!runSyntaxCheck(&tokenizer, catalogue, report.file));
     QCOMPARE(report.text(), expectedLine);
 }
 

@@ -2,10 +2,10 @@
 
 #include "app/Services.h"
 #include "app/StartUp.h"
+#include "syntax/ScriptTokenizer.h"
 
 #include <QFile>
 #include <QImage>
-#include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonArray>
 
@@ -70,11 +70,11 @@ void StartUpTest::resourcesAreCompiledIn()
 
 void StartUpTest::engineHasGlobalThisAndBridge()
 {
-    QJSEngine *engine = scriptEngine();
-    QVERIFY(engine);
-    QVERIFY(engine->globalObject().property(QStringLiteral("globalThis")).strictlyEquals(engine->globalObject()));
-    QVERIFY(engine->globalObject().property(QStringLiteral("Prism")).isObject());
-    QVERIFY(engine->globalObject().property(QStringLiteral("aeTokens")).isCallable());
+    QVERIFY(scriptTokenizer());
+    QCOMPARE(scriptTokenizer()->evaluationError(), QString());
+    const QVariantList found = evaluateInScriptEngine(QStringLiteral(
+        "[globalThis === (function () { return this; })(), typeof Prism, typeof aeTokens]")).toList();
+    QCOMPARE(found, (QVariantList{true, QStringLiteral("object"), QStringLiteral("function")}));
 }
 
 TARNWICK_TEST_MAIN(StartUpTest)

@@ -85,11 +85,6 @@ bool formatsSetForegroundOnly(QTextDocument *document)
     return true;
 }
 
-QJSValue scriptGlobal()
-{
-    return scriptEngine()->globalObject();
-}
-
 // A built-in record of the fixture's own, so that tests with a replaced
 // aeTokens do not depend on the catalogue's content.
 const QString fixtureId = QStringLiteral("fixture");
@@ -98,9 +93,19 @@ const QString fixtureGrammar = QStringLiteral("fixture-grammar");
 // Replaces the script's aeTokens with the function written in JavaScript.
 void fakeTokens(const QString &function)
 {
-    const QJSValue result = scriptEngine()->evaluate(QStringLiteral("globalThis.aeTokens = ") + function);
-    if (result.isError())
-        qFatal("fake aeTokens does not evaluate: %s", qPrintable(result.toString()));
+    QString error;
+    evaluateInScriptEngine(QStringLiteral("globalThis.aeTokens = ") + function, &error);
+    if (!error.isEmpty())
+        qFatal("fake aeTokens does not evaluate: %s", qPrintable(error));
+}
+
+// The spans aeTokens gives for a text, waiting for them.
+QList<TokenSpan> scriptSpans(const QString &id, const QString &text)
+{
+    const ScriptTokenizer::Result result = scriptTokenizer()->tokenizeNow({id, id, text});
+    if (result.outcome != ScriptTokenizer::Result::Outcome::Spans)
+        qFatal("aeTokens gives no spans: %s", qPrintable(result.description));
+    return result.spans;
 }
 
 // Every block's format ranges, exactly as the layouts hold them.
@@ -131,18 +136,18 @@ QString describe(const QList<QList<QTextLayout::FormatRange>> &blocks)
 // One step of a recolouring scenario, done to an editor: "retokenize",
 // "language ID" (then retokenize), "theme NAME" (applyTheme only), "colour
 // KIND like OTHER" (a stored token colour, then applyTheme), "insert AT TEXT"
-// and "remove AT COUNT" (edits, the spans left stale), "reattach" (the
-// highlighter leaves the document and comes back, as while a file loads).
+// and "remove AT COUNT" (edits, the spans left stale), "load" (the text
+// comes in anew with no spans in force, as when a file is opened).
 void perform(Editor *editor, const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
     const QString &verb = words.first();
     Syntax *syntax = editor->syntax;
     if (verb == QLatin1String("retokenize")) {
-        syntax->retokenize();
+        syntax->retokenizeNow();
     } else if (verb == QLatin1String("language")) {
         syntax->languageId = words.value(1);
-        syntax->retokenize();
+        syntax->retokenizeNow();
     } else if (verb == QLatin1String("theme")) {
         const QString name = words.mid(1).join(QLatin1Char(' '));
         const auto theme = std::find_if(themeTable().cbegin(), themeTable().cend(),
@@ -163,9 +168,9 @@ void perform(Editor *editor, const QString &step)
             cursor.setPosition(cursor.position() + words.at(2).toInt(), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         }
-    } else if (verb == QLatin1String("reattach")) {
-        syntax->setDocument(nullptr);
-        syntax->setDocument(editor->document());
+    } else if (verb == QLatin1String("load")) {
+        syntax->forgetSpans();
+        editor->setPlainText(editor->toPlainText());
     } else {
         qFatal("unknown step %s", qPrintable(step));
     }
@@ -177,14 +182,12 @@ class SyntaxTest : public QObject
 {
     Q_OBJECT
 
-private:
-    QJSValue realTokens;
-
 private Q_SLOTS:
     void initTestCase()
     {
-        realTokens = scriptGlobal().property(QStringLiteral("aeTokens"));
-        QVERIFY(realTokens.isCallable());
+        QCOMPARE(evaluateInScriptEngine(QStringLiteral("globalThis.realAeTokens = globalThis.aeTokens; typeof realAeTokens"))
+                     .toString(),
+                 QStringLiteral("function"));
         builtInLanguages().append(QJsonObject{{QStringLiteral("id"), fixtureId}, {QStringLiteral("name"), QStringLiteral("Fixture")},
                                               {QStringLiteral("grammar"), fixtureGrammar}});
     }
@@ -197,8 +200,7 @@ private Q_SLOTS:
     void init()
     {
         TestEnvironment::clearSettings();
-        scriptGlobal().setProperty(QStringLiteral("aeTokens"), realTokens);
-        scriptGlobal().deleteProperty(QStringLiteral("seen"));
+        evaluateInScriptEngine(QStringLiteral("globalThis.aeTokens = globalThis.realAeTokens; delete globalThis.seen;"));
     }
 
     void customLexer_data()
@@ -264,7 +266,7 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(QStringLiteral("task\n# comment"));
         editor.syntax->languageId = id;
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
 
         QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,4,keyword 5,9,comment"));
         QVERIFY(editor.syntax->isInCommentOrString(6));
@@ -272,7 +274,7 @@ private Q_SLOTS:
         QCOMPARE(colouring(editor.document()), QStringLiteral("kkkk|ccccccccc"));
 
         // Re-tokenising replaces the list instead of adding to it.
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         QCOMPARE(editor.syntax->spans().size(), 2);
     }
 
@@ -304,7 +306,7 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(QString(30, QLatin1Char('x')));
         editor.syntax->languageId = fixtureId;
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         QCOMPARE(editor.syntax->spans().size(), 4);
 
         QCOMPARE(editor.syntax->isInCommentOrString(position), expected);
@@ -335,7 +337,7 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(text);
         editor.syntax->languageId = storeDefinition(definition);
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
 
         QCOMPARE(colouring(editor.document()), expected);
         QVERIFY(formatsSetForegroundOnly(editor.document()));
@@ -367,7 +369,7 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(QStringLiteral("abc de f"));
         editor.syntax->languageId = fixtureId;
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         QCOMPARE(describe(editor.syntax->spans()), expected);
     }
 
@@ -379,42 +381,36 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(QStringLiteral("one\ntwo\n"));
         editor.syntax->languageId = fixtureId;
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
 
-        const QVariantList seen = scriptGlobal().property(QStringLiteral("seen")).toVariant().toList();
+        const QVariantList seen = evaluateInScriptEngine(QStringLiteral("globalThis.seen")).toList();
         QCOMPARE(seen, (QVariantList{QStringLiteral("string"), QStringLiteral("string"), QStringLiteral("string"), fixtureId,
                                      fixtureGrammar, QStringLiteral("one\ntwo\n"), 3}));
     }
 
-    // Long texts are tokenised with two built-ins changed while Prism runs:
-    // the spans must be those the short text gives, copy after copy, and the
-    // built-ins must be back afterwards.
+    // In a long text the tokenizer searches long stretches without cutting
+    // them out of the text: the spans must still be those the short text
+    // gives, copy after copy.
     void longTextsTokeniseAlike()
     {
         const QString snippet = QStringLiteral("int main() { return \"a b\".size(); } // end\n"
                                                "/* note */ x = y[2] - 0x1f; s = 'c';\n");
-        const QVariantList shortSpans =
-            realTokens.call({QStringLiteral("cpp"), QStringLiteral("cpp"), snippet}).toVariant().toList();
+        const QList<TokenSpan> shortSpans = scriptSpans(QStringLiteral("cpp"), snippet);
         QVERIFY(shortSpans.size() > 10);
 
         QString text;
-        QVariantList expected;
+        QList<TokenSpan> expected;
         while (text.size() < 110000) {
-            for (const QVariant &span : shortSpans) {
-                QVariantList shifted = span.toList();
-                shifted[0] = shifted.at(0).toInt() + int(text.size());
-                expected.append(QVariant(shifted));
+            for (TokenSpan span : shortSpans) {
+                span.start += int(text.size());
+                expected.append(span);
             }
             text += snippet;
         }
 
-        const QJSValue saved = scriptEngine()->evaluate(QStringLiteral("[String.prototype.slice, RegExp.prototype.exec]"));
-        const QVariantList longSpans =
-            realTokens.call({QStringLiteral("cpp"), QStringLiteral("cpp"), text}).toVariant().toList();
+        const QList<TokenSpan> longSpans = scriptSpans(QStringLiteral("cpp"), text);
         QCOMPARE(longSpans.size(), expected.size());
-        QCOMPARE(longSpans, expected);
-        QVERIFY(scriptEngine()->evaluate(QStringLiteral("String.prototype.slice")).strictlyEquals(saved.property(0)));
-        QVERIFY(scriptEngine()->evaluate(QStringLiteral("RegExp.prototype.exec")).strictlyEquals(saved.property(1)));
+        QVERIFY(longSpans == expected);
     }
 
     void functionLookedUpOnEveryCall()
@@ -424,11 +420,11 @@ private Q_SLOTS:
         editor.syntax->languageId = fixtureId;
 
         fakeTokens(QString::fromUtf8(R"(function () { return [[0, 1, "number"]]; })"));
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,1,number"));
 
         fakeTokens(QString::fromUtf8(R"(function () { return [[1, 2, "string"]]; })"));
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("1,2,string"));
     }
 
@@ -450,10 +446,10 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(QStringLiteral("{\"a\": 1}"));
         editor.syntax->languageId = languageId;
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
 
         QVERIFY(editor.syntax->spans().isEmpty());
-        QVERIFY(scriptGlobal().property(QStringLiteral("seen")).isUndefined());
+        QVERIFY(!evaluateInScriptEngine(QStringLiteral("globalThis.seen")).isValid());
     }
 
     void prismColoursBuiltInLanguages()
@@ -461,7 +457,7 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(QStringLiteral("{\n  \"size\": 42,\n  \"on\": true\n}"));
         editor.syntax->languageId = QStringLiteral("json");
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
 
         QCOMPARE(colouring(editor.document()), QStringLiteral("o|..mmmmmmo.nno|..mmmmo.kkkk|o"));
         QVERIFY(formatsSetForegroundOnly(editor.document()));
@@ -475,7 +471,7 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(QStringLiteral("abcdefghij"));
         editor.syntax->languageId = fixtureId;
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
 
         QCOMPARE(colouring(editor.document()), QStringLiteral("kk...ss..."));
     }
@@ -512,7 +508,7 @@ private Q_SLOTS:
         Editor editor;
         editor.setPlainText(text);
         editor.syntax->languageId = languageId;
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         QCOMPARE(describe(editor.syntax->spans()), tokenised ? QStringLiteral("0,4,keyword") : QString());
 
         // The limit is checked anew each time: one unit less and colouring is back.
@@ -520,7 +516,7 @@ private Q_SLOTS:
             QTextCursor cursor(editor.document());
             cursor.movePosition(QTextCursor::End);
             cursor.deletePreviousChar();
-            editor.syntax->retokenize();
+            editor.syntax->retokenizeNow();
             QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,4,keyword"));
         }
     }
@@ -544,10 +540,12 @@ private Q_SLOTS:
             << QStringList{"language cpp", "retokenize", "insert 47 int x; /* open", "retokenize", "theme Nord",
                            "insert 0 // first line\\n", "theme Nord", "retokenize", "remove 20 30", "theme Classic",
                            "retokenize", "language python", "language", "language cpp", "theme Dracula", "language c"};
-        QTest::newRow("first colouring after the highlighter came back")
-            << QString() << cpp << QStringList{"reattach", "language cpp", "insert 60 \\n", "insert 0 x", "retokenize"};
+        QTest::newRow("first colouring after the text was loaded")
+            << QString() << cpp << QStringList{"load", "language cpp", "insert 60 \\n", "insert 0 x", "retokenize"};
         QTest::newRow("colouring after a theme change before any spans")
-            << QString() << cpp << QStringList{"reattach", "theme Nord", "language cpp", "insert 3 x"};
+            << QString() << cpp << QStringList{"load", "theme Nord", "language cpp", "insert 3 x"};
+        QTest::newRow("loading over coloured text")
+            << QString() << cpp << QStringList{"language cpp", "load", "language cpp", "insert 5 y"};
         QTest::newRow("neighbouring kinds sharing a colour")
             << R"(function () { return [[0, 2, "keyword"], [2, 3, "type"], [5, 1, "keyword"], [7, 2, "type"]]; })"
             << "abcdefghij\nklm" << QStringList{"language fixture", "colour type like keyword", "colour type like string"};
@@ -585,7 +583,7 @@ private Q_SLOTS:
             perform(&reference, step);
             // Edits are coloured by the base class in both editors alike.
             if (!step.startsWith(QLatin1String("insert")) && !step.startsWith(QLatin1String("remove"))
-                && step != QLatin1String("reattach")) {
+                && step != QLatin1String("load")) {
                 reference.syntax->rehighlight();
             }
             const QList<QList<QTextLayout::FormatRange>> expected = formatRanges(reference.document());
@@ -601,7 +599,7 @@ private Q_SLOTS:
         editor.resize(400, 300);
         editor.setPlainText(QStringLiteral("int a = 1;\n\n// note\nint b = 2;\n"));
         editor.syntax->languageId = QStringLiteral("cpp");
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
 
@@ -610,7 +608,7 @@ private Q_SLOTS:
         connect(layout, &QAbstractTextDocumentLayout::update, this, [&updates] { ++updates; });
         connect(layout, &QAbstractTextDocumentLayout::updateBlock, this, [&updates] { ++updates; });
 
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         editor.syntax->applyTheme(currentTheme());
         QCOMPARE(updates, 0);
 
@@ -619,7 +617,7 @@ private Q_SLOTS:
         editor.syntax->debounceTimer->stop();
         cursor.insertText(QStringLiteral("/*"));
         updates = 0;
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         QVERIFY(updates > 0);
         QVERIFY(colouring(editor.document()) != before);
         QCOMPARE(colouring(editor.document()), QStringLiteral("kkk...o.no|cc|ccccccc|cccccccccc|"));
@@ -666,7 +664,7 @@ private Q_SLOTS:
         // Re-tokenising makes a pending re-tokenising pointless.
         editor.insertPlainText(QStringLiteral("task"));
         QVERIFY(timer->isActive());
-        editor.syntax->retokenize();
+        editor.syntax->retokenizeNow();
         QVERIFY(!timer->isActive());
         QTest::qWait(300);
         QCOMPARE(runs, 1);

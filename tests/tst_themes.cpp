@@ -80,7 +80,7 @@ Editor *editorWithKeyword(Window &window)
     Editor *editor = window.currentEditor();
     editor->setPlainText(QStringLiteral("task x"));
     editor->syntax->languageId = record.value(QLatin1String("id")).toString();
-    editor->syntax->retokenize();
+    editor->syntax->retokenizeNow();
     return editor;
 }
 

@@ -1,7 +1,7 @@
 // Builds the highlighting script that the editor evaluates at start-up:
 // the RegExp source guard, Prism's core, the language components the
-// catalogue needs (with their dependencies, in Prism's own load order) and
-// the bridge that installs aeTokens().
+// catalogue needs (with their dependencies, in Prism's own load order), our
+// tokenizer and the bridge that installs aeTokens().
 //
 //   node tools/make-bundle.mjs <output.js>
 //
@@ -14,7 +14,7 @@
 // status is non-zero. The output depends only on the inputs, never on the
 // time or place of the build.
 
-import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { readFileSync, writeFileSync, mkdirSync, realpathSync } from 'node:fs';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createRequire } from 'node:module';
@@ -23,22 +23,12 @@ import vm from 'node:vm';
 const require = createRequire(import.meta.url);
 const root = join(dirname(fileURLToPath(import.meta.url)), '..');
 
-export const grammars = [
-    'abap', 'actionscript', 'ada', 'apacheconf', 'apex', 'applescript', 'armasm', 'asciidoc',
-    'asm6502', 'autohotkey', 'autoit', 'awk', 'bash', 'basic', 'batch', 'brainfuck', 'c',
-    'clojure', 'cmake', 'cobol', 'coffeescript', 'coq', 'cpp', 'crystal', 'csharp', 'css', 'csv',
-    'cue', 'd', 'dart', 'diff', 'django', 'docker', 'dot', 'editorconfig', 'ejs', 'elixir', 'elm',
-    'erb', 'erlang', 'fortran', 'fsharp', 'gherkin', 'git', 'glsl', 'go', 'gradle', 'graphql',
-    'groovy', 'haml', 'handlebars', 'haskell', 'hcl', 'hlsl', 'http', 'idris', 'ignore', 'ini',
-    'java', 'javascript', 'json', 'json5', 'jsx', 'julia', 'kotlin', 'latex', 'less', 'liquid',
-    'lisp', 'llvm', 'log', 'lua', 'makefile', 'markdown', 'markup', 'matlab', 'mermaid', 'nasm',
-    'nginx', 'nim', 'nix', 'objectivec', 'ocaml', 'opencl', 'pascal', 'perl', 'php', 'plsql',
-    'powershell', 'prolog', 'properties', 'protobuf', 'pug', 'puppet', 'purescript', 'python',
-    'qml', 'r', 'racket', 'reason', 'regex', 'rego', 'rescript', 'rest', 'robotframework', 'ruby',
-    'rust', 'sas', 'sass', 'scala', 'scheme', 'scss', 'smalltalk', 'smarty', 'solidity', 'sparql',
-    'sql', 'stata', 'swift', 'systemd', 'tcl', 'textile', 'toml', 'tsx', 'twig', 'typescript',
-    'verilog', 'vhdl', 'visual-basic', 'wasm', 'wgsl', 'wolfram', 'xquery', 'yaml', 'yang', 'zig',
-];
+// The grammars the built-in catalogue names, sorted: the order in which
+// they are asked for decides the order of independent components.
+export function catalogueGrammars() {
+    const records = JSON.parse(readFileSync(join(root, 'resources/Languages.json'), 'utf8'));
+    return [...new Set(records.map(record => record.grammar).filter(Boolean))].sort();
+}
 
 // The bridge builds on these and defines objectivecpp itself.
 const bridgeGrammars = ['c', 'cpp', 'objectivec'];
@@ -46,7 +36,7 @@ const bridgeGrammars = ['c', 'cpp', 'objectivec'];
 function componentIds() {
     const components = require('prismjs/components.json');
     const loader = require('prismjs/dependencies');
-    return loader(components, [...new Set([...grammars, ...bridgeGrammars])]).getIds();
+    return loader(components, [...new Set([...catalogueGrammars(), ...bridgeGrammars])]).getIds();
 }
 
 function prismFile(name) {
@@ -55,6 +45,13 @@ function prismFile(name) {
 
 function ourFile(path) {
     return readFileSync(join(root, path), 'utf8');
+}
+
+// Prism's core and the components alone, as Prism ships them: what the
+// start-up benchmark has Node evaluate for comparison.
+export function prismOnly() {
+    return [prismFile('prism-core.js'), ...componentIds().map(id => prismFile(`prism-${id}.js`))]
+        .map(part => part.trimEnd() + '\n;\n').join('');
 }
 
 export function buildBundle() {
@@ -68,6 +65,8 @@ export function buildBundle() {
         ourFile('syntax/regexp-source-guard.js'),
         prismFile('prism-core.js'),
         ...ids.map(id => prismFile(`prism-${id}.js`)),
+        ourFile('syntax/head-pattern.js'),
+        ourFile('syntax/tokenizer.js'),
         ourFile('syntax/bridge.js'),
     ];
     return parts.map(part => part.trimEnd() + '\n;\n').join('');
@@ -84,7 +83,7 @@ export function problemsWith(bundle) {
     }
     const problems = [];
     const languages = vm.runInContext('typeof Prism === "object" ? Prism.languages : {}', context);
-    for (const name of [...grammars, 'objectivecpp']) {
+    for (const name of [...catalogueGrammars(), 'objectivecpp']) {
         if (!Object.prototype.hasOwnProperty.call(languages, name) || typeof languages[name] !== 'object')
             problems.push(`grammar "${name}" is missing`);
     }
@@ -116,5 +115,6 @@ function main(args) {
     return 0;
 }
 
-if (process.argv[1] && fileURLToPath(import.meta.url) === process.argv[1])
+// Run as a program, whatever path (a symbolic link, say) it was started through.
+if (process.argv[1] && fileURLToPath(import.meta.url) === realpathSync(process.argv[1]))
     process.exitCode = main(process.argv.slice(2));

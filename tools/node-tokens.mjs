@@ -1,5 +1,7 @@
 // Tokenises every sample file with the highlighting bundle evaluated in Node,
-// giving the reference spans that Qt's engine must reproduce.
+// giving the reference spans that Qt's engine must reproduce; then, for each
+// sample, a generated text of its grammar some 30 KB long (see
+// generated-texts.mjs), whose text goes into the output with its spans.
 //
 //   node tools/node-tokens.mjs <bundle.js> <samples-dir> <out.json>
 //
@@ -11,6 +13,11 @@
 import { readFileSync, readdirSync, writeFileSync, statSync } from 'node:fs';
 import { join, parse } from 'node:path';
 import vm from 'node:vm';
+
+import { generatedText, seedOf } from './generated-texts.mjs';
+
+const generatedSize = 30000;
+const generatedRound = 7;
 
 function loadBundle(path) {
     const context = vm.createContext({});
@@ -35,12 +42,18 @@ function main(args) {
     const files = readdirSync(samplesDir)
         .filter(file => statSync(join(samplesDir, file)).isFile())
         .sort();
-    const lines = files.map(file => {
+    const spansOf = (file, text) => {
         const [id, grammar] = idAndGrammar(file);
-        const spans = aeTokens(id, grammar, readFileSync(join(samplesDir, file), 'utf8'));
+        const spans = aeTokens(id, grammar, text);
         if (!Array.isArray(spans))
             throw new Error(`aeTokens gave no array for ${file}`);
-        return `${JSON.stringify(file)}: ${JSON.stringify(Array.from(spans, span => Array.from(span)))}`;
+        return JSON.stringify(Array.from(spans, span => Array.from(span)));
+    };
+    const lines = files.map(file => {
+        const sample = readFileSync(join(samplesDir, file), 'utf8');
+        const text = generatedText(sample, seedOf(parse(file).name, generatedRound), generatedSize);
+        return `${JSON.stringify(file)}: ${spansOf(file, sample)},\n`
+               + `${JSON.stringify('generated/' + file)}: {"text": ${JSON.stringify(text)}, "spans": ${spansOf(file, text)}}`;
     });
     writeFileSync(outputPath, `{\n${lines.join(',\n')}\n}\n`);
     return 0;

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "syntax/TokenSpan.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QJSEngine;
+
+// The script engine with the highlighting script, on a thread of its own.
+// The engine is made, fed the script and called there and nowhere else, so
+// no other thread ever waits for it: callers send a text and get its spans
+// back later, on their own thread. Each call has a time budget; past it the
+// engine is interrupted and the text gets no spans.
+class ScriptTokenizer : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::milliseconds defaultBudget{4000};
+
+    struct Request
+    {
+        QString languageId;
+        QString grammar;
+        QString text;
+    };
+
+    struct Result
+    {
+        enum class Outcome {
+            Spans,     // the script gave an array; `spans` holds it
+            Failed,    // an error, or no array; `description` says what came back
+            TimedOut,  // interrupted after the time budget
+            Stopped    // the tokenizer is shutting down
+        };
+        Outcome outcome = Outcome::Failed;
+        QList<TokenSpan> spans;
+        // The script's result in its string form, or the error's text.
+        QString description;
+    };
+
+    // Starts the thread, which makes the engine and evaluates the script;
+    // returns at once. Answers are delivered on the thread that makes this.
+    explicit ScriptTokenizer(const QString &script, std::chrono::milliseconds budget = defaultBudget);
+    // Interrupts whatever runs and ends the thread; no answer comes after.
+    ~ScriptTokenizer() override;
+
+    ScriptTokenizer(const ScriptTokenizer &) = delete;
+    ScriptTokenizer &operator=(const ScriptTokenizer &) = delete;
+
+    // Asks for the spans of a text. The answer is handed to `answer` on this
+    // object's thread, unless `receiver` is gone by then. A request of the
+    // same receiver that is still waiting is dropped for this one.
+    void request(QObject *receiver, Request request, std::function<void(const Result &)> answer);
+    // Drops the receiver's waiting request, if any.
+    void forget(QObject *receiver);
+
+    // Waits for the spans of a text, ahead of the waiting requests.
+    Result tokenizeNow(const Request &request);
+    // Waits until the script has been evaluated; its error, or empty.
+    QString evaluationError();
+    // Runs the work with the engine on its thread and waits for it.
+    void withEngine(const std::function<void(QJSEngine &)> &work);
+
+    bool isReady() const;
+    std::chrono::milliseconds budget() const;
+    // How long evaluating the script took; zero until it is done.
+    std::chrono::milliseconds evaluationTime() const;
+
+private:
+    class Worker;
+    std::unique_ptr<Worker> worker;
+};
+
+// The tokenizer of the process; owned by the process's services
+// (app/Services) and null while there are none.
+ScriptTokenizer *scriptTokenizer();
