@@ -1,5 +1,6 @@
 #include "app/Window.h"
 
+#include "app/ApplicationIcon.h"
 #include "app/Preferences.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
@@ -20,7 +21,7 @@ Window::Window()
     , unfoldButton(new QToolButton(this))
 {
     setWindowTitle(QStringLiteral("Tarnwick 2.1"));
-    setWindowIcon(QIcon(QStringLiteral(":/resources/tarnwick.png")));
+    useApplicationIcon();
     setCentralWidget(tabs);
     tabs->setTabsClosable(true);
     tabs->setMovable(true);

@@ -1,108 +1,168 @@
-// Start-up, step by step: catalogue, engine, bundle evaluation, window, open.
-// Each scenario runs in a child process of its own so that its peak memory is
-// its own; the bundle is also evaluated by Node for comparison.
+// Start-up as a user sees it: the time from starting a process to its window
+// being shown, for the editor with no file and with a 350 KB C++ file, and
+// for a bare program that shows an empty QMainWindow, measured in the same
+// run; for the file, also the time until its colours are in. Each start is
+// a fresh process, timed from outside: the child says "shown" (and
+// "coloured") on its standard output the moment it gets there. Then the
+// evaluation of the highlighting script in our engine, on its thread,
+// against Node's evaluation of Prism's own components.
 //
-//   bench_startup                 runs both scenarios and Node, prints a table
-//   bench_startup --scenario PATH one start-up (PATH empty: no file), in-process
+//   bench_startup                       all of it, a table of medians
+//   bench_startup --child editor [FILE] one start of the editor
+//   bench_startup --child bare          one start of the bare program
 
 #include "BenchSupport.h"
 
 #include "app/Window.h"
+#include "editor/Editor.h"
+#include "syntax/ScriptTokenizer.h"
+#include "syntax/Syntax.h"
 
+#include <QElapsedTimer>
 #include <QFile>
-#include <QJSEngine>
+#include <QMainWindow>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
 
 namespace {
 
-const QString bundlePath = QStringLiteral(TARNWICK_BINARY_DIR "/resources/Prism.bundle.js");
+constexpr int runs = 7;
 
-int runScenario(const QString &path)
+void say(const char *word)
 {
-    useOffscreenPlatform();
-    int argc = 1;
-    char name[] = "bench_startup";
-    char *argv[] = {name, nullptr};
+    std::printf("%s\n", word);
+    std::fflush(stdout);
+}
+
+// Says "shown" at the window's first paint.
+class FirstPaint : public QObject
+{
+public:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && !painted) {
+            painted = true;
+            say("shown");
+        }
+        return false;
+    }
+    bool painted = false;
+};
+
+int runBare(int argc, char **argv)
+{
+    QApplication application(argc, argv);
+    QMainWindow window;
+    window.resize(1000, 700);
+    FirstPaint paint;
+    window.installEventFilter(&paint);
+    window.show();
+    QTimer::singleShot(0, &application, [&] {
+        if (!paint.painted)
+            say("shown");
+        application.quit();
+    });
+    return QApplication::exec();
+}
+
+// The editor's own start-up, in main's order, with its settings in a
+// throw-away place.
+int runEditor(int argc, char **argv, const QString &path)
+{
     QApplication application(argc, argv);
     BenchEnvironment environment;
+    Services services;
+    Window window;
+    if (!path.isEmpty())
+        window.openFile(path);
+    FirstPaint paint;
+    window.installEventFilter(&paint);
+    window.show();
 
-    // The program's own start-up steps, timed one by one.
-    QJsonArray languages;
-    const double catalogue = millisecondsOf([&] { languages = readBuiltInLanguages(); });
-    std::unique_ptr<QJSEngine> engine;
-    const double engineCreation = millisecondsOf([&] { engine = createScriptEngine(); });
-    QJSValue result;
-    const double evaluation = millisecondsOf([&] { result = evaluateHighlightingScript(engine.get()); });
-    Services services(std::move(languages), std::move(engine), result);
-
-    std::unique_ptr<Window> window;
-    const double windowCreation = millisecondsOf([&] { window = std::make_unique<Window>(); });
-    const double opening = millisecondsOf([&] {
-        if (!path.isEmpty())
-            window->openFile(path);
+    Syntax *syntax = window.currentEditor()->syntax;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &application, [&] {
+        if (!paint.painted || !scriptTokenizer()->isReady())
+            return;
+        if (path.isEmpty() || (syntax->isCurrent() && !syntax->spans().isEmpty())) {
+            if (!path.isEmpty())
+                say("coloured");
+            std::printf("evaluation %lld\n", static_cast<long long>(scriptTokenizer()->evaluationTime().count()));
+            application.quit();
+        }
     });
-    const double showing = millisecondsOf([&] {
-        window->show();
-        QApplication::processEvents();
-    });
-
-    out() << "catalogue " << catalogue << "\nengine " << engineCreation << "\nbundle " << evaluation << "\nwindow "
-          << windowCreation << "\nopen " << opening << "\nshow " << showing << "\npeak " << peakMemoryMiB() << "\n";
-    out().flush();
-    window.reset();
-    return 0;
+    poll.start(1);
+    return QApplication::exec();
 }
 
-QHash<QString, double> figuresOf(const QByteArray &output)
+struct Start
 {
-    QHash<QString, double> figures;
-    for (const QByteArray &line : output.split('\n')) {
-        const QList<QByteArray> parts = line.split(' ');
-        if (parts.size() == 2)
-            figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
-    }
-    return figures;
-}
+    double shown = 0;
+    double coloured = 0;
+    double evaluation = 0;
+};
 
-QHash<QString, double> runChild(const QString &program, const QString &path)
+Start startChild(const QStringList &arguments)
 {
+    Start start;
     QProcess child;
-    child.start(program, {QStringLiteral("--scenario"), path});
-    child.waitForFinished(-1);
-    return figuresOf(child.readAllStandardOutput());
-}
-
-double nodeEvaluationMilliseconds()
-{
-    const QString script = QStringLiteral(
-        "const fs = require('fs'); const vm = require('vm');"
-        "const source = fs.readFileSync(process.argv[1], 'utf8');"
-        "const context = vm.createContext({}); context.globalThis = context;"
-        "const start = process.hrtime.bigint();"
-        "vm.runInContext(source, context);"
-        "console.log(Number(process.hrtime.bigint() - start) / 1e6);");
-    QProcess node;
-    node.start(QStringLiteral("node"), {QStringLiteral("-e"), script, bundlePath});
-    node.waitForFinished(-1);
-    return node.readAllStandardOutput().trimmed().toDouble();
+    QElapsedTimer timer;
+    timer.start();
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    while (child.state() != QProcess::NotRunning || child.bytesAvailable() > 0) {
+        child.waitForReadyRead(5);
+        while (child.canReadLine()) {
+            const QByteArray line = child.readLine().trimmed();
+            const double now = timer.nsecsElapsed() / 1e6;
+            if (line == "shown")
+                start.shown = now;
+            else if (line == "coloured")
+                start.coloured = now;
+            else if (line.startsWith("evaluation "))
+                start.evaluation = line.mid(11).toDouble();
+        }
+    }
+    return start;
 }
 
 double median(QList<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.isEmpty() ? 0 : values[values.size() / 2];
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+// Node's evaluation of Prism's core and components, as the bundle maker
+// gathers them, in milliseconds.
+double nodeEvaluation()
+{
+    const QString script = QStringLiteral(
+        "const { prismOnly } = await import(process.argv[1]);"
+        "const vm = await import('node:vm');"
+        "const source = prismOnly();"
+        "const context = vm.createContext({});"
+        "const started = process.hrtime.bigint();"
+        "vm.runInContext(source, context);"
+        "console.log(Number(process.hrtime.bigint() - started) / 1e6);");
+    QProcess node;
+    node.start(QStringLiteral("node"), {QStringLiteral("--input-type=module"), QStringLiteral("-e"), script,
+                                       QStringLiteral(TARNWICK_SOURCE_DIR "/tools/make-bundle.mjs")});
+    node.waitForFinished(-1);
+    return node.readAllStandardOutput().trimmed().toDouble();
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc == 3 && QByteArray(argv[1]) == "--scenario")
-        return runScenario(QString::fromLocal8Bit(argv[2]));
-    if (argc == 2 && QByteArray(argv[1]) == "--scenario")
-        return runScenario(QString());
+    useOffscreenPlatform();
+    if (argc >= 3 && QByteArray(argv[1]) == "--child") {
+        if (QByteArray(argv[2]) == "bare")
+            return runBare(argc, argv);
+        return runEditor(argc, argv, argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+    }
 
     QCoreApplication application(argc, argv);
     QTemporaryDir directory;
@@ -113,26 +173,29 @@ int main(int argc, char *argv[])
         file.write(ringBufferSource(350 * 1024).toUtf8());
     }
 
-    const int runs = 5;
-    const QStringList steps = {"catalogue", "engine", "bundle", "window", "open", "show", "peak"};
-    for (const QString &scenario : {QString(), path}) {
-        QHash<QString, QList<double>> samples;
-        for (int i = 0; i < runs; ++i) {
-            const auto figures = runChild(QCoreApplication::applicationFilePath(), scenario);
-            for (const QString &step : steps)
-                samples[step].append(figures.value(step));
-        }
-        out() << (scenario.isEmpty() ? "Start with no file" : "Start with a 350 KB C++ file")
-              << " (median of " << runs << " runs, ms; peak in MiB)\n";
-        for (const QString &step : steps)
-            out() << "  " << step.leftJustified(10) << median(samples[step]) << "\n";
-        if (scenario.isEmpty()) {
-            QList<double> node;
-            for (int i = 0; i < runs; ++i)
-                node.append(nodeEvaluationMilliseconds());
-            out() << "  node bundle evaluation " << median(node) << " ms; ours / node = "
-                  << median(samples[QStringLiteral("bundle")]) / median(node) << "\n";
-        }
+    QList<double> bare, empty, withFile, coloured, evaluation, node;
+    for (int i = 0; i < runs; ++i) {
+        // Interleaved, so that a busy moment of the machine falls on all alike.
+        bare.append(startChild({QStringLiteral("--child"), QStringLiteral("bare")}).shown);
+        const Start noFile = startChild({QStringLiteral("--child"), QStringLiteral("editor")});
+        empty.append(noFile.shown);
+        evaluation.append(noFile.evaluation);
+        const Start file = startChild({QStringLiteral("--child"), QStringLiteral("editor"), path});
+        withFile.append(file.shown);
+        coloured.append(file.coloured);
+        node.append(nodeEvaluation());
     }
+
+    out() << "Start to window shown (median of " << runs << " fresh processes, ms)\n"
+          << QStringLiteral("  bare QMainWindow program        %1\n").arg(median(bare), 7, 'f', 1)
+          << QStringLiteral("  Tarnwick, no file               %1   ratio to bare %2\n")
+                 .arg(median(empty), 7, 'f', 1).arg(median(empty) / median(bare), 0, 'f', 2)
+          << QStringLiteral("  Tarnwick, 350 KB C++ file       %1   ratio to bare %2\n")
+                 .arg(median(withFile), 7, 'f', 1).arg(median(withFile) / median(bare), 0, 'f', 2)
+          << QStringLiteral("  ... its colours in              %1\n").arg(median(coloured), 7, 'f', 1)
+          << "Highlighting script evaluation (median, ms)\n"
+          << QStringLiteral("  ours, Qt's engine, whole bundle %1\n").arg(median(evaluation), 7, 'f', 1)
+          << QStringLiteral("  Node, Prism's components        %1   ratio %2\n")
+                 .arg(median(node), 7, 'f', 1).arg(median(evaluation) / median(node), 0, 'f', 2);
     return 0;
 }

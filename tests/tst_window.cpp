@@ -43,7 +43,9 @@ void WindowTest::newWindowHasOneUntitledTab()
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("Untitled"));
     QVERIFY(window.reuseFirstTab);
     QCOMPARE(window.statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  Plain text  |  LF"));
-    QVERIFY(!window.windowIcon().isNull());
+    // The icon is read on a thread of its own and comes a moment later.
+    QTRY_VERIFY(!window.windowIcon().isNull());
+    QCOMPARE(window.windowIcon().availableSizes(), QList<QSize>{QSize(1254, 1254)});
 }
 
 void WindowTest::statusText_data()
