@@ -1,6 +1,7 @@
 #include "app/Window.h"
 
 #include "app/Preferences.h"
+#include "app/QuestionBox.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
@@ -9,7 +10,6 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -71,9 +71,9 @@ bool Window::confirmClose(Editor *editor)
     if (!editor->document()->isModified())
         return true;
     const QString tabText = tabs->tabText(tabs->indexOf(editor));
-    const auto answer = QMessageBox::warning(this, QStringLiteral("Unsaved changes"),
-                                             QStringLiteral("Save changes to ") + tabText + QLatin1Char('?'),
-                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    const auto answer = QuestionBox::ask(this, QMessageBox::Warning, QStringLiteral("Unsaved changes"),
+                                         QStringLiteral("Save changes to ") + tabText + QLatin1Char('?'),
+                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Discard)
         return true;
     if (answer == QMessageBox::Save)

@@ -7,6 +7,7 @@
 #include "syntax/Syntax.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -26,6 +27,8 @@ private Q_SLOTS:
     void modifiedMarkerFollowsUndo();
     void closeQuestionForTab_data();
     void closeQuestionForTab();
+    void enterAnswersNoCloseQuestion_data();
+    void enterAnswersNoCloseQuestion();
     void closingLastTabLeavesFreshUntitled();
     void closingWindowAsksForEachModifiedTab();
     void closingWindowStopsAtCancel();
@@ -157,6 +160,61 @@ void WindowTest::closeQuestionForTab()
     QCOMPARE(window.tabs->count(), closes ? tabsBefore - 1 : tabsBefore);
     QCOMPARE(window.tabs->indexOf(editor) >= 0, !closes);
     QCOMPARE(readFile(path), savedToDisk ? QByteArray("new\n") : QByteArray("old\n"));
+}
+
+void WindowTest::enterAnswersNoCloseQuestion_data()
+{
+    QTest::addColumn<bool>("wholeWindow");
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("tab, Return") << false << Qt::Key_Return;
+    QTest::newRow("tab, keypad Enter") << false << Qt::Key_Enter;
+    QTest::newRow("window, Return") << true << Qt::Key_Return;
+    QTest::newRow("window, keypad Enter") << true << Qt::Key_Enter;
+}
+
+// Enter, pressed where the keyboard focus is, neither saves nor discards:
+// the question stays until Escape cancels it.
+void WindowTest::enterAnswersNoCloseQuestion()
+{
+    QFETCH(bool, wholeWindow);
+    QFETCH(Qt::Key, key);
+
+    QTemporaryDir directory;
+    const QString path = writeFile(directory.filePath(QStringLiteral("notes.txt")), "old\n");
+    Window window;
+    window.show();
+    window.openFile(path);
+    Editor *editor = window.currentEditor();
+    editor->selectAll();
+    editor->insertPlainText(QStringLiteral("new\n"));
+
+    bool openAfterEnter = false;
+    QStringList defaultButtons;
+    DialogAnswers answers;
+    answers.answer<QMessageBox>([&](QMessageBox *box) {
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+        openAfterEnter = box->isVisible();
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            if (button->isDefault())
+                defaultButtons.append(button->text());
+        }
+    });
+    if (wholeWindow)
+        QVERIFY(!window.close());
+    else
+        window.closeTab(window.tabs->indexOf(editor));
+
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Save changes to notes.txt *?")});
+    QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Unsaved changes"));
+    QCOMPARE(answers.messageBoxes()[0].icon, QMessageBox::Warning);
+    QCOMPARE(answers.messageBoxes()[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QVERIFY(openAfterEnter);
+    QCOMPARE(defaultButtons, QStringList());
+    QCOMPARE(readFile(path), QByteArray("old\n"));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.tabs->indexOf(editor), 0);
+    QVERIFY(editor->document()->isModified());
 }
 
 void WindowTest::closingLastTabLeavesFreshUntitled()
