@@ -1,6 +1,7 @@
 #include "documents/WindowDocuments.h"
 
 #include "app/Commands.h"
+#include "app/QuestionBox.h"
 #include "app/Window.h"
 #include "documents/RecentFiles.h"
 #include "documents/TextFileCodec.h"
@@ -149,9 +150,9 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
 
     if (target == editor->filePath) {
         if (changedOnDisk(target, editor->diskBytes)
-            && QMessageBox::question(this, QStringLiteral("External change"),
-                                     QStringLiteral("File changed or disappeared on disk. Overwrite?"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+            && QuestionBox::ask(this, QMessageBox::Question, QStringLiteral("External change"),
+                                QStringLiteral("File changed or disappeared on disk. Overwrite?"),
+                                QMessageBox::Yes | QMessageBox::No)
                    != QMessageBox::Yes)
             return false;
     } else if (isOpenElsewhere(editors(), editor, target)) {

@@ -245,6 +245,8 @@ void SavingTest::externalChange_data()
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<QMessageBox::StandardButton>("answer");
 
+    // NoButton: Enter first, which must not answer, then Escape.
+    QTest::newRow("rewritten, Enter then Escape") << "rewrite" << false << QMessageBox::NoButton;
     QTest::newRow("rewritten, Yes") << "rewrite" << false << QMessageBox::Yes;
     QTest::newRow("rewritten, No") << "rewrite" << false << QMessageBox::No;
     QTest::newRow("same length, one byte differs, No") << "one byte" << false << QMessageBox::No;
@@ -277,7 +279,15 @@ void SavingTest::externalChange()
     DialogAnswers answers;
     if (saveAs)
         answers.chooseFiles({path});
-    answers.press(answer);
+    bool openAfterEnter = true;
+    if (answer == QMessageBox::NoButton) {
+        answers.answer<QMessageBox>([&openAfterEnter](QMessageBox *box) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            openAfterEnter = box->isVisible();
+        });
+    } else {
+        answers.press(answer);
+    }
     const bool saved = window->saveEditor(editor, saveAs);
 
     const QList<SeenMessageBox> &boxes = answers.messageBoxes();
@@ -286,6 +296,7 @@ void SavingTest::externalChange()
     QCOMPARE(boxes[0].text, QStringLiteral("File changed or disappeared on disk. Overwrite?"));
     QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(boxes[0].parent, window);
+    QVERIFY(openAfterEnter);
     QCOMPARE(saved, answer == QMessageBox::Yes);
     QCOMPARE(editor->filePath, path);
     if (saved) {
