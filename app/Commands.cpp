@@ -6,24 +6,29 @@
 
 #include <QMenu>
 
-QKeySequence nativeKeys(const QString &text)
+QList<QKeySequence> nativeKeys(const QString &text)
 {
-    return QKeySequence::fromString(text, QKeySequence::NativeText);
+    return {QKeySequence::fromString(text, QKeySequence::NativeText)};
 }
 
-QAction *addCommand(Window *window, QMenu *menu, const QString &text, const QKeySequence &shortcut,
+QList<QKeySequence> standardShortcuts(QKeySequence::StandardKey key)
+{
+    return QKeySequence::keyBindings(key);
+}
+
+QAction *addCommand(Window *window, QMenu *menu, const QString &text, const QList<QKeySequence> &shortcuts,
                     const std::function<void()> &callable)
 {
     QAction *action = menu->addAction(text);
-    action->setShortcut(shortcut);
+    action->setShortcuts(shortcuts);
     QObject::connect(action, &QAction::triggered, window, [callable] { callable(); });
     return action;
 }
 
-QAction *addEditorCommand(Window *window, QMenu *menu, const QString &text, const QKeySequence &shortcut,
+QAction *addEditorCommand(Window *window, QMenu *menu, const QString &text, const QList<QKeySequence> &shortcuts,
                           const std::function<void(Editor *)> &command)
 {
-    return addCommand(window, menu, text, shortcut, [window, command] { command(window->currentEditor()); });
+    return addCommand(window, menu, text, shortcuts, [window, command] { command(window->currentEditor()); });
 }
 
 QAction *addSettingToggle(Window *window, QMenu *menu, const QString &text, bool (*stored)(), void (*store)(bool))

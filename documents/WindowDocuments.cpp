@@ -83,10 +83,11 @@ void openFilesFromDialog(Window *window)
 
 void addDocumentCommands(Window *window, QMenu *fileMenu)
 {
-    addCommand(window, fileMenu, QStringLiteral("Open…"), QKeySequence::Open, [window] { openFilesFromDialog(window); });
-    addEditorCommand(window, fileMenu, QStringLiteral("Save"), QKeySequence::Save,
+    addCommand(window, fileMenu, QStringLiteral("Open…"), standardShortcuts(QKeySequence::Open),
+               [window] { openFilesFromDialog(window); });
+    addEditorCommand(window, fileMenu, QStringLiteral("Save"), standardShortcuts(QKeySequence::Save),
                      [window](Editor *editor) { window->saveEditor(editor, false); });
-    addEditorCommand(window, fileMenu, QStringLiteral("Save As…"), QKeySequence::SaveAs,
+    addEditorCommand(window, fileMenu, QStringLiteral("Save As…"), standardShortcuts(QKeySequence::SaveAs),
                      [window](Editor *editor) { window->saveEditor(editor, true); });
 }
 

@@ -22,6 +22,8 @@ private Q_SLOTS:
     void fileMenuOrder();
     void toggleStaysInItsWindow();
     void newTabShortcuts();
+    void everyBindingOfCloseClosesATab();
+    void noTwoEntriesShareAShortcut();
     void newWindowShortcut();
     void aboutBoxShowsVersionCreditsAndLink();
 };
@@ -31,9 +33,13 @@ static QString describe(const QKeySequence &keys)
     return keys.toString(QKeySequence::PortableText);
 }
 
+// Every binding the platform gives the standard key, in its order.
 static QString standard(QKeySequence::StandardKey key)
 {
-    return describe(QKeySequence(key));
+    QStringList keys;
+    for (const QKeySequence &binding : QKeySequence::keyBindings(key))
+        keys.append(describe(binding));
+    return keys.join(QStringLiteral(", "));
 }
 
 // One line per entry: the menu path, the text, the shortcuts and the check state.
@@ -173,6 +179,40 @@ void MenusTest::newTabShortcuts()
     QTest::keySequence(window.currentEditor(), QKeySequence(QKeySequence::New));
     QCOMPARE(window.tabs->count(), 3);
     QCOMPARE(window.tabs->tabText(2), QStringLiteral("Untitled"));
+}
+
+void MenusTest::everyBindingOfCloseClosesATab()
+{
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::Close);
+    if (bindings.size() < 2)
+        QSKIP("This platform gives Close a single binding.");
+    Window window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const QKeySequence &binding : bindings) {
+        window.newTab();
+        QCOMPARE(window.tabs->count(), 2);
+        QTest::keySequence(window.currentEditor(), binding);
+        QVERIFY2(window.tabs->count() == 1, qPrintable(describe(binding)));
+    }
+}
+
+// A key sequence held by two entries of one window runs neither of them.
+void MenusTest::noTwoEntriesShareAShortcut()
+{
+    Window window;
+    QMap<QString, QString> owners;
+    QStringList clashes;
+    for (QAction *action : window.findChildren<QAction *>()) {
+        for (const QKeySequence &keys : action->shortcuts()) {
+            const QString owner = owners.value(describe(keys));
+            if (!owner.isEmpty() && owner != action->text())
+                clashes.append(describe(keys) + QStringLiteral(": ") + owner + QStringLiteral(", ") + action->text());
+            owners.insert(describe(keys), action->text());
+        }
+    }
+    QCOMPARE(clashes, QStringList());
 }
 
 static QList<Window *> openWindows()
