@@ -14,9 +14,12 @@ class Window;
 // The shortcut for a key-sequence text in the platform's native format, such as "Ctrl+Shift+N".
 QList<QKeySequence> nativeKeys(const QString &text);
 
-// Every binding the platform gives the standard key, in its order: Close
-// Tab, for one, has both Ctrl+F4 and Ctrl+W on some platforms.
+// Every binding the platform gives the standard key, in its order (Close
+// Tab, for one, has both Ctrl+F4 and Ctrl+W on some platforms); when it gives
+// none, the key most desktops use for it, such as Ctrl+Shift+S for Save As.
 QList<QKeySequence> standardShortcuts(QKeySequence::StandardKey key);
+// The same choice, made from the bindings the platform gives.
+QList<QKeySequence> standardShortcuts(QKeySequence::StandardKey key, const QList<QKeySequence> &platformBindings);
 
 // Appends a command entry to the menu with the shortcuts, the first one shown
 // in the menu; the callable runs with the window as context.
