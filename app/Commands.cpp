@@ -6,6 +6,12 @@
 
 #include <QMenu>
 
+QString literalLabel(const QString &text)
+{
+    QString label = text;
+    return label.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
 QList<QKeySequence> nativeKeys(const QString &text)
 {
     return {QKeySequence::fromString(text, QKeySequence::NativeText)};

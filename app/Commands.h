@@ -11,6 +11,10 @@ class QAction;
 class QMenu;
 class Window;
 
+// The text for a menu entry or a tab that shows it as it is: every "&"
+// doubled, so that none marks a mnemonic.
+QString literalLabel(const QString &text);
+
 // The shortcut for a key-sequence text in the platform's native format, such as "Ctrl+Shift+N".
 QList<QKeySequence> nativeKeys(const QString &text);
 

@@ -1,5 +1,6 @@
 #include "app/Window.h"
 
+#include "app/Commands.h"
 #include "app/Preferences.h"
 #include "app/QuestionBox.h"
 #include "editor/Editor.h"
@@ -66,13 +67,22 @@ void Window::closeTab(int index)
     }
 }
 
+// The tab's title as the user reads it: the file name, or "Untitled", and
+// " *" while the document is modified.
+static QString tabTitle(const Editor *editor)
+{
+    QString title = editor->filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(editor->filePath).fileName();
+    if (editor->document()->isModified())
+        title += QStringLiteral(" *");
+    return title;
+}
+
 bool Window::confirmClose(Editor *editor)
 {
     if (!editor->document()->isModified())
         return true;
-    const QString tabText = tabs->tabText(tabs->indexOf(editor));
     const auto answer = QuestionBox::ask(this, QMessageBox::Warning, QStringLiteral("Unsaved changes"),
-                                         QStringLiteral("Save changes to ") + tabText + QLatin1Char('?'),
+                                         QStringLiteral("Save changes to ") + tabTitle(editor) + QLatin1Char('?'),
                                          QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Discard)
         return true;
@@ -115,10 +125,7 @@ void Window::refreshStatus(Editor *editor)
     if (index < 0)
         return;
 
-    QString title = editor->filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(editor->filePath).fileName();
-    if (editor->document()->isModified())
-        title += QStringLiteral(" *");
-    tabs->setTabText(index, title);
+    tabs->setTabText(index, literalLabel(tabTitle(editor)));
 
     if (editor != currentEditor())
         return;

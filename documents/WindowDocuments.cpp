@@ -188,8 +188,7 @@ void Window::refreshRecents(QMenu *menu)
     if (paths.isEmpty())
         menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
     for (const QString &path : paths) {
-        QString text = QFileInfo(path).fileName();
-        QAction *entry = menu->addAction(text.replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction *entry = menu->addAction(literalLabel(QFileInfo(path).fileName()));
         entry->setToolTip(QDir::toNativeSeparators(path));
         connect(entry, &QAction::triggered, this, [this, path] { openFile(path); });
     }

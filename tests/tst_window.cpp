@@ -25,6 +25,8 @@ private Q_SLOTS:
     void statusText();
     void statusOnlyDescribesCurrentTab();
     void modifiedMarkerFollowsUndo();
+    void tabTitleShowsTheNameLiterally_data();
+    void tabTitleShowsTheNameLiterally();
     void closeQuestionForTab_data();
     void closeQuestionForTab();
     void enterAnswersNoCloseQuestion_data();
@@ -123,6 +125,38 @@ void WindowTest::modifiedMarkerFollowsUndo()
     editor->undo();
     QVERIFY(!editor->document()->isModified());
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("notes.txt"));
+}
+
+void WindowTest::tabTitleShowsTheNameLiterally_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("tabText");
+
+    QTest::newRow("ampersand") << "R&D.txt" << "R&&D.txt";
+    QTest::newRow("doubled ampersand") << "a&&b.txt" << "a&&&&b.txt";
+    QTest::newRow("leading ampersand") << "&notes" << "&&notes";
+    QTest::newRow("none") << "notes.txt" << "notes.txt";
+}
+
+// The tab strip takes "&" as the mark of a mnemonic; the name must show as
+// it is, and the close question names the file as the user reads it.
+void WindowTest::tabTitleShowsTheNameLiterally()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, tabText);
+
+    QTemporaryDir directory;
+    Window window;
+    window.openFile(writeFile(directory.filePath(fileName), "text\n"));
+    QCOMPARE(window.tabs->tabText(0), tabText);
+    QVERIFY(QKeySequence::mnemonic(window.tabs->tabText(0)).isEmpty());
+
+    window.currentEditor()->insertPlainText(QStringLiteral("more "));
+    QCOMPARE(window.tabs->tabText(0), tabText + QStringLiteral(" *"));
+    DialogAnswers answers;
+    answers.press(QMessageBox::Cancel);
+    window.closeTab(0);
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Save changes to ") + fileName + QStringLiteral(" *?")});
 }
 
 void WindowTest::closeQuestionForTab_data()
