@@ -93,6 +93,9 @@ void addDocumentCommands(Window *window, QMenu *fileMenu)
 
 void Window::openFile(const QString &requestedPath)
 {
+    // An empty argument names no file; it would match every untitled tab.
+    if (requestedPath.isEmpty())
+        return;
     const QString path = QFileInfo(requestedPath).absoluteFilePath();
 
     if (Editor *open = editorShowing(editors(), path)) {

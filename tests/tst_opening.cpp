@@ -43,6 +43,7 @@ private Q_SLOTS:
     void reusesOnlyThePristineFirstTab_data();
     void reusesOnlyThePristineFirstTab();
     void bringsAnOpenPathForwardWithoutReading();
+    void emptyPathOpensNothing();
     void keepsPathsAbsoluteButUnresolved();
     void opensDialogChoicesInOrder();
     void detectsAndColoursTheLanguage_data();
@@ -399,6 +400,22 @@ void OpeningTest::bringsAnOpenPathForwardWithoutReading()
     QVERIFY(editor->document()->isModified());
     QCOMPARE(editor->diskBytes, QByteArray("on disk\n"));
     QCOMPARE(recentFiles(), (QStringList{first, second}));
+}
+
+// An empty command-line argument: no message, no tab change, no recent entry.
+void OpeningTest::emptyPathOpensNothing()
+{
+    window->newTab();
+    QCOMPARE(window->tabs->currentIndex(), 1);
+
+    DialogAnswers noQuestions;
+    window->openFile(QString());
+
+    QCOMPARE(noQuestions.shown(), 0);
+    QCOMPARE(window->tabs->count(), 2);
+    QCOMPARE(window->tabs->currentIndex(), 1);
+    QVERIFY(recentFiles().isEmpty());
+    QVERIFY(!appSettings().contains(QStringLiteral("recentFiles")));
 }
 
 void OpeningTest::keepsPathsAbsoluteButUnresolved()
