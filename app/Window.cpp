@@ -28,9 +28,13 @@ Window::Window()
     statusBar()->addPermanentWidget(statusLabel);
 
     connect(tabs, &QTabWidget::tabCloseRequested, this, [this](int index) { closeTab(index); });
+    // Keys typed after a tab change go to the text at once; set before the
+    // window shows, the focus also lands there when it first opens.
     connect(tabs, &QTabWidget::currentChanged, this, [this](int) {
-        if (Editor *editor = currentEditor())
+        if (Editor *editor = currentEditor()) {
             refreshStatus(editor);
+            editor->setFocus();
+        }
     });
 
     createMenus();
@@ -65,6 +69,7 @@ void Window::closeTab(int index)
         reuseFirstTab = false;
         newTab();
     }
+    currentEditor()->setFocus();
 }
 
 // The tab's title as the user reads it: the file name, or "Untitled", and

@@ -100,6 +100,7 @@ void Window::openFile(const QString &requestedPath)
 
     if (Editor *open = editorShowing(editors(), path)) {
         tabs->setCurrentWidget(open);
+        open->setFocus();
         addRecentFile(path);
         return;
     }
@@ -137,6 +138,7 @@ void Window::openFile(const QString &requestedPath)
 
     editor->updateExtraSelections();
     refreshStatus(editor);
+    editor->setFocus();
     addRecentFile(path);
 }
 

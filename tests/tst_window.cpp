@@ -7,6 +7,7 @@
 #include "syntax/Syntax.h"
 
 #include <QLabel>
+#include <QTabBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
@@ -38,6 +39,8 @@ private Q_SLOTS:
     void geometryIsRestored();
     void nextAndPreviousTabWrap();
     void unfoldButtonFollowsReadOnly();
+    void focusGoesToTheCurrentEditor_data();
+    void focusGoesToTheCurrentEditor();
 };
 
 void WindowTest::newWindowHasOneUntitledTab()
@@ -370,6 +373,67 @@ void WindowTest::unfoldButtonFollowsReadOnly()
     window.currentEditor()->setReadOnly(true);
     window.refreshStatus(window.currentEditor());
     QVERIFY(window.unfoldButton->isVisible());
+}
+
+void WindowTest::focusGoesToTheCurrentEditor_data()
+{
+    QTest::addColumn<QString>("event");
+
+    QTest::newRow("window opens") << "show";
+    QTest::newRow("new tab") << "new tab";
+    QTest::newRow("file opened into the first tab") << "open";
+    QTest::newRow("file opened into a new tab") << "open beside";
+    QTest::newRow("open file brought forward") << "open again";
+    QTest::newRow("current tab closed") << "close current";
+    QTest::newRow("other tab closed") << "close other";
+    QTest::newRow("last tab closed") << "close last";
+    QTest::newRow("next tab") << "next tab";
+}
+
+// Keys typed after each of these land in the text, without a click first.
+void WindowTest::focusGoesToTheCurrentEditor()
+{
+    QFETCH(QString, event);
+
+    QTemporaryDir directory;
+    const QString first = writeFile(directory.filePath(QStringLiteral("first.txt")), "first\n");
+    const QString second = writeFile(directory.filePath(QStringLiteral("second.txt")), "second\n");
+    Window window;
+    if (event == QLatin1String("open beside") || event == QLatin1String("open again")
+        || event == QLatin1String("close current") || event == QLatin1String("close other")
+        || event == QLatin1String("next tab")) {
+        window.openFile(first);
+        window.openFile(second);
+    }
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (event != QLatin1String("show")) {
+        // Somewhere else first, as after a click on the tab strip.
+        window.tabs->tabBar()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), window.tabs->tabBar());
+    }
+
+    if (event == QLatin1String("new tab"))
+        window.newTab();
+    else if (event == QLatin1String("open"))
+        window.openFile(first);
+    else if (event == QLatin1String("open beside"))
+        window.openFile(writeFile(directory.filePath(QStringLiteral("third.txt")), "third\n"));
+    else if (event == QLatin1String("open again"))
+        window.openFile(first);
+    else if (event == QLatin1String("close current"))
+        window.closeTab(window.tabs->currentIndex());
+    else if (event == QLatin1String("close other"))
+        window.closeTab(0);
+    else if (event == QLatin1String("close last"))
+        window.closeTab(0);
+    else if (event == QLatin1String("next tab"))
+        QVERIFY(triggerAction(&window, QStringLiteral("Next Tab")));
+
+    QTRY_COMPARE(QApplication::focusWidget(), window.currentEditor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QVERIFY(window.currentEditor()->toPlainText().startsWith(QStringLiteral("typed")));
 }
 
 TARNWICK_TEST_MAIN(WindowTest)
