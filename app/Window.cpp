@@ -26,6 +26,7 @@ Window::Window()
     tabs->setTabsClosable(true);
     tabs->setMovable(true);
     statusBar()->addPermanentWidget(statusLabel);
+    setAcceptDrops(true);
 
     connect(tabs, &QTabWidget::tabCloseRequested, this, [this](int index) { closeTab(index); });
     // Keys typed after a tab change go to the text at once; set before the

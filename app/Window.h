@@ -65,6 +65,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Dropped files (documents/WindowDocuments.cpp)
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createMenus();

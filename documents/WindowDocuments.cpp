@@ -5,11 +5,13 @@
 #include "app/Window.h"
 #include "documents/RecentFiles.h"
 #include "documents/TextFileCodec.h"
+#include "editor/DroppedFiles.h"
 #include "editor/Editor.h"
 #include "languages/Detection.h"
 #include "syntax/Syntax.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -183,6 +185,35 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     editor->document()->setModified(false);
     refreshStatus(editor);
     return true;
+}
+
+void Window::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFilePaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Window::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedFilePaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+// The files open once the drop is over: a refusal's message box must not run
+// inside the drag, whose source waits for the drop to finish.
+void Window::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedFilePaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            for (const QString &path : paths)
+                openFile(path);
+        },
+        Qt::QueuedConnection);
 }
 
 void Window::refreshRecents(QMenu *menu)

@@ -1,10 +1,12 @@
 #include "editor/Editor.h"
 
 #include "app/Preferences.h"
+#include "editor/DroppedFiles.h"
 #include "editor/EditingAids.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -63,6 +65,17 @@ void Editor::changeEvent(QEvent *event)
     QPlainTextEdit::changeEvent(event);
     if (event->type() == QEvent::FontChange)
         updateGutterGeometry();
+}
+
+// Dropped files are for the window to open, not addresses to insert: the
+// editor lets such a drag pass on to the window.
+void Editor::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFilePaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
 }
 
 void Editor::resizeEvent(QResizeEvent *event)
