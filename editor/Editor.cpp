@@ -53,9 +53,44 @@ int Editor::gutterWidth() const
 
 void Editor::updateGutterGeometry()
 {
-    setViewportMargins(gutterWidth(), 0, 0, 0);
+    setViewportMargins(gutterWidth(), topBarHeight(), 0, 0);
+    placeMarginWidgets();
+}
+
+int Editor::topBarHeight() const
+{
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+void Editor::placeMarginWidgets()
+{
     const QRect area = contentsRect();
-    gutter->setGeometry(area.left(), area.top(), gutterWidth(), area.height());
+    const int top = topBarHeight();
+    gutter->setGeometry(area.left(), area.top() + top, gutterWidth(), area.height() - top);
+    if (bar) {
+        // Over the gutter and the text; the vertical scroll bar keeps its full height.
+        bar->setGeometry(area.left(), area.top(), viewport()->geometry().right() + 1 - area.left(), top);
+    }
+}
+
+void Editor::setTopBar(QWidget *newBar)
+{
+    // Later: the bar may go from inside the click of one of its own buttons.
+    if (bar) {
+        bar->hide();
+        bar->deleteLater();
+    }
+    bar = newBar;
+    if (bar) {
+        bar->setParent(this);
+        bar->show();
+    }
+    updateGutterGeometry();
+}
+
+QWidget *Editor::topBar() const
+{
+    return bar;
 }
 
 // The gutter's width follows the font, whoever changes it: zooming, the
@@ -78,11 +113,12 @@ void Editor::dragEnterEvent(QDragEnterEvent *event)
     QPlainTextEdit::dragEnterEvent(event);
 }
 
+// Also called when only the viewport was resized, as when the vertical
+// scroll bar comes or goes.
 void Editor::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
-    const QRect area = contentsRect();
-    gutter->setGeometry(area.left(), area.top(), gutterWidth(), area.height());
+    placeMarginWidgets();
 }
 
 QList<Editor::GutterRow> Editor::gutterRows() const
