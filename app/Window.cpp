@@ -3,6 +3,7 @@
 #include "app/Commands.h"
 #include "app/Preferences.h"
 #include "app/QuestionBox.h"
+#include "documents/WindowDiskChanges.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
@@ -19,6 +20,7 @@ Window::Window()
     : tabs(new QTabWidget(this))
     , statusLabel(new QLabel(this))
     , unfoldButton(new QToolButton(this))
+    , fileWatcher(createFileWatcher(this))
 {
     setWindowTitle(QStringLiteral("Tarnwick 2.1"));
     setWindowIcon(QIcon(QStringLiteral(":/resources/tarnwick.png")));
@@ -65,6 +67,7 @@ void Window::closeTab(int index)
     if (!editor || !confirmClose(editor))
         return;
     tabs->removeTab(tabs->indexOf(editor));
+    unwatchFile(editor->filePath);
     editor->deleteLater();
     if (tabs->count() == 0) {
         reuseFirstTab = false;

@@ -3,10 +3,12 @@
 #include "app/Commands.h"
 #include "app/QuestionBox.h"
 #include "app/Window.h"
+#include "documents/DiskChange.h"
 #include "documents/RecentFiles.h"
 #include "documents/TextFileCodec.h"
 #include "editor/DroppedFiles.h"
 #include "editor/Editor.h"
+#include "editor/Folding.h"
 #include "languages/Detection.h"
 #include "syntax/Syntax.h"
 
@@ -17,7 +19,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 
 namespace {
 
@@ -44,10 +48,35 @@ void loadText(Editor *editor, const QString &text)
     editor->syntax->setDocument(editor->document());
 }
 
-bool changedOnDisk(const QString &path, const QByteArray &lastKnownBytes)
+// Reads and decodes a text file as opening does, telling the user why when
+// it is refused.
+bool readTextFile(QWidget *parent, const QString &path, QByteArray *raw, DecodedText *decoded)
 {
-    QByteArray bytes;
-    return !readRegularFile(path, &bytes) || bytes != lastKnownBytes;
+    if (!readRegularFile(path, raw)) {
+        QMessageBox::warning(parent, QStringLiteral("Tarnwick"), QStringLiteral("Cannot open ") + path);
+        return false;
+    }
+    *decoded = decodeTextFile(*raw);
+    if (decoded->hasReservedCharacters) {
+        QMessageBox::warning(parent, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Cannot open a file with characters the editor reserves: ") + path);
+        return false;
+    }
+    if (!decoded->valid) {
+        QMessageBox::warning(parent, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Not a valid UTF-8 text file: ") + path);
+        return false;
+    }
+    return true;
+}
+
+// The bytes read, how to write them back, and the text.
+void loadDocument(Editor *editor, const QByteArray &raw, const DecodedText &decoded)
+{
+    editor->diskBytes = raw;
+    editor->hasBom = decoded.hasBom;
+    editor->lineEnding = decoded.lineEnding;
+    loadText(editor, decoded.text);
 }
 
 bool isOpenElsewhere(const QList<Editor *> &editors, const Editor *editor, const QString &target)
@@ -108,20 +137,9 @@ void Window::openFile(const QString &requestedPath)
     }
 
     QByteArray raw;
-    if (!readRegularFile(path, &raw)) {
-        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Cannot open ") + path);
+    DecodedText decoded;
+    if (!readTextFile(this, path, &raw, &decoded))
         return;
-    }
-    const DecodedText decoded = decodeTextFile(raw);
-    if (decoded.hasReservedCharacters) {
-        QMessageBox::warning(this, QStringLiteral("Tarnwick"),
-                             QStringLiteral("Cannot open a file with characters the editor reserves: ") + path);
-        return;
-    }
-    if (!decoded.valid) {
-        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Not a valid UTF-8 text file: ") + path);
-        return;
-    }
 
     Editor *editor = currentEditor();
     if (!(reuseFirstTab && tabs->count() == 1 && isPristine(editor)))
@@ -129,11 +147,7 @@ void Window::openFile(const QString &requestedPath)
     reuseFirstTab = false;
 
     editor->filePath = path;
-    editor->diskBytes = raw;
-    editor->hasBom = decoded.hasBom;
-    editor->lineEnding = decoded.lineEnding;
-    loadText(editor, decoded.text);
-
+    loadDocument(editor, raw, decoded);
     editor->syntax->languageId = detectLanguage(path, decoded.text);
     editor->syntax->retokenize();
     editor->document()->setModified(false);
@@ -141,7 +155,49 @@ void Window::openFile(const QString &requestedPath)
     editor->updateExtraSelections();
     refreshStatus(editor);
     editor->setFocus();
+    watchFile(editor);
     addRecentFile(path);
+}
+
+// The language stays as the tab has it, as after a save in place.
+bool Window::reloadEditor(Editor *editor)
+{
+    const QString name = QFileInfo(editor->filePath).fileName();
+    if (editor->document()->isModified()
+        && QuestionBox::ask(this, QMessageBox::Warning, QStringLiteral("Unsaved changes"),
+                            QStringLiteral("Discard the unsaved changes to ") + name
+                                + QStringLiteral(" and reload it from disk?"),
+                            QMessageBox::Discard | QMessageBox::Cancel)
+               != QMessageBox::Discard)
+        return false;
+
+    QByteArray raw;
+    DecodedText decoded;
+    if (!readTextFile(this, editor->filePath, &raw, &decoded))
+        return false;
+
+    // Hidden lines are never left behind a text that changed under them.
+    if (editor->isReadOnly())
+        unfoldAll(editor);
+    const QTextCursor cursor = editor->textCursor();
+    const int line = cursor.blockNumber();
+    const int column = cursor.positionInBlock();
+    const int scrolled = editor->verticalScrollBar()->value();
+
+    loadDocument(editor, raw, decoded);
+    editor->syntax->retokenize();
+    editor->document()->setModified(false);
+
+    const QTextBlock block = editor->document()->findBlockByNumber(qMin(line, editor->blockCount() - 1));
+    QTextCursor kept(block);
+    kept.setPosition(block.position() + qMin(column, block.length() - 1));
+    editor->setTextCursor(kept);
+    editor->verticalScrollBar()->setValue(scrolled);
+
+    editor->updateExtraSelections();
+    refreshStatus(editor);
+    watchFile(editor);
+    return true;
 }
 
 bool Window::saveEditor(Editor *editor, bool saveAs)
@@ -157,7 +213,7 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     }
 
     if (target == editor->filePath) {
-        if (changedOnDisk(target, editor->diskBytes)
+        if (compareWithDisk(target, editor->diskBytes) != DiskChange::None
             && QuestionBox::ask(this, QMessageBox::Question, QStringLiteral("External change"),
                                 QStringLiteral("File changed or disappeared on disk. Overwrite?"),
                                 QMessageBox::Yes | QMessageBox::No)
@@ -175,6 +231,8 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     }
 
     const bool moved = target != editor->filePath;
+    if (moved)
+        unwatchFile(editor->filePath);
     editor->filePath = target;
     editor->diskBytes = bytes;
     addRecentFile(target);
@@ -184,6 +242,7 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     }
     editor->document()->setModified(false);
     refreshStatus(editor);
+    watchFile(editor);
     return true;
 }
 
