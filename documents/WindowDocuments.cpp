@@ -5,6 +5,7 @@
 #include "app/Window.h"
 #include "documents/DiskChange.h"
 #include "documents/RecentFiles.h"
+#include "documents/SafeSave.h"
 #include "documents/TextFileCodec.h"
 #include "editor/DroppedFiles.h"
 #include "editor/Editor.h"
@@ -18,7 +19,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSaveFile>
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTextBlock>
@@ -88,18 +88,6 @@ bool isOpenElsewhere(const QList<Editor *> &editors, const Editor *editor, const
             return true;
     }
     return false;
-}
-
-bool writeSafely(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 // Opens each file chosen in the dialog, in the dialog's order.
@@ -225,7 +213,8 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     }
 
     const QByteArray bytes = encodeTextFile(documentText(editor->document()), editor->lineEnding, editor->hasBom);
-    if (!writeSafely(target, bytes)) {
+    const SaveOutcome outcome = saveFileSafely(target, bytes);
+    if (outcome == SaveOutcome::Failed) {
         QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Could not save ") + target);
         return false;
     }
@@ -243,6 +232,10 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     editor->document()->setModified(false);
     refreshStatus(editor);
     watchFile(editor);
+    if (outcome == SaveOutcome::SavedOwnerLost) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Saved, but could not keep the file's owner or group: ") + target);
+    }
     return true;
 }
 

@@ -17,6 +17,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 class SavingTest : public QObject
@@ -45,6 +48,8 @@ private Q_SLOTS:
     void closingTheWindowSavesOrStops();
     void closingWithUntitledTab_data();
     void closingWithUntitledTab();
+    void savingKeepsOwnerAndGroup_data();
+    void savingKeepsOwnerAndGroup();
 
 private:
     QString pathOf(const QString &name) const { return directory->filePath(name); }
@@ -518,6 +523,67 @@ void SavingTest::closingWithUntitledTab()
         QCOMPARE(readFile(target), QByteArray("draft"));
     else
         QVERIFY(window->currentEditor()->document()->isModified());
+}
+
+void SavingTest::savingKeepsOwnerAndGroup_data()
+{
+    QTest::addColumn<bool>("asAnotherUser");
+
+    QTest::newRow("root saves a user's file") << false;
+    QTest::newRow("a user saves a file that is not theirs") << true;
+}
+
+// A save makes a new file, which belongs to whoever saves. Root gives it
+// back to the old owner and group; a user who may not is told, and the
+// save stands.
+void SavingTest::savingKeepsOwnerAndGroup()
+{
+    QFETCH(bool, asAnotherUser);
+    if (::geteuid() != 0)
+        QSKIP("Changing a file's owner needs root.");
+
+    const uid_t nobody = 65534;
+    const uid_t daemonUser = 1;
+    const QString path = writeFile(pathOf(QStringLiteral("owned.txt")), "old\n");
+    const QByteArray nativePath = QFile::encodeName(path);
+    const uid_t owner = asAnotherUser ? daemonUser : nobody;
+    QCOMPARE(::chown(nativePath.constData(), owner, gid_t(owner)), 0);
+    QCOMPARE(::chmod(nativePath.constData(), 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(directory->path()).constData(), 0777), 0);
+
+    window->openFile(path);
+    Editor *editor = window->currentEditor();
+    QCOMPARE(editor->filePath, path);
+    appendText(editor, QStringLiteral("new\n"));
+
+    DialogAnswers answers;
+    if (asAnotherUser)
+        answers.press(QMessageBox::Ok);
+    bool saved = false;
+    if (asAnotherUser) {
+        QCOMPARE(::seteuid(nobody), 0);
+        saved = window->saveEditor(editor, false);
+        QCOMPARE(::seteuid(0), 0);
+    } else {
+        saved = window->saveEditor(editor, false);
+    }
+
+    QVERIFY(saved);
+    QCOMPARE(readFile(path), QByteArray("old\nnew\n"));
+    QVERIFY(!editor->document()->isModified());
+    struct stat after;
+    QCOMPARE(::stat(nativePath.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(0666));
+    if (asAnotherUser) {
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{QStringLiteral("Saved, but could not keep the file's owner or group: ") + path});
+        QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Tarnwick"));
+        QCOMPARE(after.st_uid, nobody);
+    } else {
+        QCOMPARE(answers.messageTexts(), QStringList());
+        QCOMPARE(after.st_uid, nobody);
+        QCOMPARE(after.st_gid, gid_t(nobody));
+    }
 }
 
 TARNWICK_TEST_MAIN(SavingTest)
