@@ -48,6 +48,8 @@ private Q_SLOTS:
     void closingTheWindowSavesOrStops();
     void closingWithUntitledTab_data();
     void closingWithUntitledTab();
+    void savingThroughALinkKeepsTheLink_data();
+    void savingThroughALinkKeepsTheLink();
     void savingKeepsOwnerAndGroup_data();
     void savingKeepsOwnerAndGroup();
 
@@ -523,6 +525,48 @@ void SavingTest::closingWithUntitledTab()
         QCOMPARE(readFile(target), QByteArray("draft"));
     else
         QVERIFY(window->currentEditor()->document()->isModified());
+}
+
+void SavingTest::savingThroughALinkKeepsTheLink_data()
+{
+    QTest::addColumn<QString>("linkTarget"); // as the link spells it; %1 is the test directory
+    QTest::addColumn<QString>("file"); // the file the link leads to, in the test directory
+
+    QTest::newRow("relative link") << "real.txt" << "real.txt";
+    QTest::newRow("absolute link") << "%1/real.txt" << "real.txt";
+    QTest::newRow("link into a subdirectory") << "sub/real.txt" << "sub/real.txt";
+    QTest::newRow("link to a link") << "hop.txt" << "real.txt";
+}
+
+// The tab keeps the link's path; the file it leads to gets the new bytes,
+// with its permissions, and the link stays a link.
+void SavingTest::savingThroughALinkKeepsTheLink()
+{
+    QFETCH(QString, linkTarget);
+    QFETCH(QString, file);
+
+    const QByteArray filePath = QFile::encodeName(writeFile(pathOf(file), "old\n"));
+    QCOMPARE(::chmod(filePath.constData(), 0640), 0);
+    QVERIFY(QFile::link(QStringLiteral("real.txt"), pathOf(QStringLiteral("hop.txt"))));
+    const QString link = pathOf(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(QString(linkTarget).replace(QLatin1String("%1"), directory->path()), link));
+    const QString leadsTo = QFileInfo(link).symLinkTarget();
+
+    window->openFile(link);
+    Editor *editor = window->currentEditor();
+    QCOMPARE(editor->filePath, link);
+    appendText(editor, QStringLiteral("new\n"));
+    QVERIFY(window->saveEditor(editor, false));
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), leadsTo);
+    QCOMPARE(readFile(pathOf(file)), QByteArray("old\nnew\n"));
+    QVERIFY(!QFileInfo(pathOf(file)).isSymLink());
+    struct stat after;
+    QCOMPARE(::stat(filePath.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    QCOMPARE(editor->filePath, link);
+    QVERIFY(!editor->document()->isModified());
 }
 
 void SavingTest::savingKeepsOwnerAndGroup_data()
