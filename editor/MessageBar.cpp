@@ -1,5 +1,6 @@
 #include "editor/MessageBar.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -9,6 +10,10 @@ MessageBar::MessageBar(const QString &text, QWidget *parent)
     , label(new QLabel(text, this))
     , layout(new QHBoxLayout(this))
 {
+    // The bar belongs to the window around the text: it takes neither the
+    // editor's fixed-width font, nor its zoom, nor its theme colours.
+    setFont(QApplication::font());
+    setPalette(QApplication::palette());
     setFrameShape(QFrame::StyledPanel);
     setAutoFillBackground(true);
     // The colours of a tooltip set the bar apart from the text, whatever the theme.

@@ -137,6 +137,9 @@ void EditorTest::topBarSitsAboveTextAndGutter()
     QCOMPARE(editor.gutter->geometry(), QRect(area.left(), area.top() + height, editor.gutterWidth(), area.height() - height));
     // The numbers move down with the text, both measured from below the bar.
     QCOMPARE(editor.gutterRows().first().top, firstRowTop);
+    // The bar is the window's, not the text's: it neither zooms nor takes the fixed-width font.
+    editor.zoomIn(3);
+    QCOMPARE(bar->font(), QApplication::font());
 
     editor.resize(500, 200);
     QCOMPARE(editor.viewport()->geometry().top(), editor.contentsRect().top() + height);
