@@ -4,6 +4,7 @@
 #include "app/Window.h"
 #include "documents/DiskChange.h"
 #include "editor/Editor.h"
+#include "editor/Folding.h"
 #include "editor/MessageBar.h"
 #include "syntax/Syntax.h"
 
@@ -14,6 +15,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTextBlock>
+#include <QToolButton>
 
 const QString changedText = QStringLiteral("The file has changed on disk.");
 const QString deletedText = QStringLiteral("The file has been deleted on disk.");
@@ -31,6 +33,7 @@ private Q_SLOTS:
     void barTellsWhatHappened_data();
     void barTellsWhatHappened();
     void reloadReadsAsOpeningDoes();
+    void reloadLeavesNoFoldedPreview();
     void reloadAsksBeforeDroppingEdits_data();
     void reloadAsksBeforeDroppingEdits();
     void reloadRefusesWhatOpeningRefuses_data();
@@ -255,6 +258,24 @@ void DiskChangesTest::reloadReadsAsOpeningDoes()
     // What saving writes back is what was reloaded, and it asks nothing.
     QVERIFY(window->saveEditor(editor, false));
     QCOMPARE(readFile(editor->filePath), onDisk);
+}
+
+// Lines hidden under a text that changed would be left hidden in the new one.
+void DiskChangesTest::reloadLeavesNoFoldedPreview()
+{
+    Editor *editor = open(QStringLiteral("main.cpp"), "int f() {\n    return 1;\n}\n");
+    QVERIFY(editor);
+    QVERIFY(foldBlocks(editor, true) > 0);
+    QVERIFY(editor->isReadOnly());
+    writeFile(editor->filePath, "int g() {\n    return 2;\n}\nint h;\n");
+    QTRY_VERIFY(barOf(editor));
+    click(barOf(editor), QStringLiteral("Reload"));
+
+    QCOMPARE(editor->toPlainText(), QStringLiteral("int g() {\n    return 2;\n}\nint h;\n"));
+    QVERIFY(!editor->isReadOnly());
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next())
+        QVERIFY(block.isVisible());
+    QVERIFY(!window->unfoldButton->isVisible());
 }
 
 void DiskChangesTest::reloadAsksBeforeDroppingEdits_data()
