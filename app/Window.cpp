@@ -1,7 +1,10 @@
 #include "app/Window.h"
 
 #include "app/ApplicationIcon.h"
+#include "app/Commands.h"
 #include "app/Preferences.h"
+#include "app/QuestionBox.h"
+#include "documents/WindowDiskChanges.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
@@ -10,7 +13,6 @@
 #include <QCloseEvent>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMessageBox>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -19,6 +21,7 @@ Window::Window()
     : tabs(new QTabWidget(this))
     , statusLabel(new QLabel(this))
     , unfoldButton(new QToolButton(this))
+    , fileWatcher(createFileWatcher(this))
 {
     setWindowTitle(QStringLiteral("Tarnwick 2.1"));
     useApplicationIcon();
@@ -26,11 +29,16 @@ Window::Window()
     tabs->setTabsClosable(true);
     tabs->setMovable(true);
     statusBar()->addPermanentWidget(statusLabel);
+    setAcceptDrops(true);
 
     connect(tabs, &QTabWidget::tabCloseRequested, this, [this](int index) { closeTab(index); });
+    // Keys typed after a tab change go to the text at once; set before the
+    // window shows, the focus also lands there when it first opens.
     connect(tabs, &QTabWidget::currentChanged, this, [this](int) {
-        if (Editor *editor = currentEditor())
+        if (Editor *editor = currentEditor()) {
             refreshStatus(editor);
+            editor->setFocus();
+        }
     });
 
     createMenus();
@@ -68,21 +76,32 @@ void Window::closeTab(int index)
     if (!editor || !confirmClose(editor))
         return;
     tabs->removeTab(tabs->indexOf(editor));
+    unwatchFile(editor->filePath);
     editor->deleteLater();
     if (tabs->count() == 0) {
         reuseFirstTab = false;
         newTab();
     }
+    currentEditor()->setFocus();
+}
+
+// The tab's title as the user reads it: the file name, or "Untitled", and
+// " *" while the document is modified.
+static QString tabTitle(const Editor *editor)
+{
+    QString title = editor->filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(editor->filePath).fileName();
+    if (editor->document()->isModified())
+        title += QStringLiteral(" *");
+    return title;
 }
 
 bool Window::confirmClose(Editor *editor)
 {
     if (!editor->document()->isModified())
         return true;
-    const QString tabText = tabs->tabText(tabs->indexOf(editor));
-    const auto answer = QMessageBox::warning(this, QStringLiteral("Unsaved changes"),
-                                             QStringLiteral("Save changes to ") + tabText + QLatin1Char('?'),
-                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    const auto answer = QuestionBox::ask(this, QMessageBox::Warning, QStringLiteral("Unsaved changes"),
+                                         QStringLiteral("Save changes to ") + tabTitle(editor) + QLatin1Char('?'),
+                                         QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
     if (answer == QMessageBox::Discard)
         return true;
     if (answer == QMessageBox::Save)
@@ -124,10 +143,7 @@ void Window::refreshStatus(Editor *editor)
     if (index < 0)
         return;
 
-    QString title = editor->filePath.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(editor->filePath).fileName();
-    if (editor->document()->isModified())
-        title += QStringLiteral(" *");
-    tabs->setTabText(index, title);
+    tabs->setTabText(index, literalLabel(tabTitle(editor)));
 
     if (editor != currentEditor())
         return;

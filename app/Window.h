@@ -7,6 +7,7 @@
 class Editor;
 class QAction;
 class QActionGroup;
+class QFileSystemWatcher;
 class QLabel;
 class QMenu;
 class QTabWidget;
@@ -40,7 +41,19 @@ public:
     // Documents (documents/WindowDocuments.cpp)
     void openFile(const QString &path);
     bool saveEditor(Editor *editor, bool saveAs);
+    // Reads the editor's file again, as opening reads it, keeping the cursor
+    // line; asks first when that would drop unsaved edits.
+    bool reloadEditor(Editor *editor);
     void refreshRecents(QMenu *menu);
+
+    // Files changed on disk (documents/WindowDiskChanges.cpp)
+    // (Re)starts watching the editor's file, whose bytes it now knows, and
+    // removes the editor's bar about it.
+    void watchFile(Editor *editor);
+    void unwatchFile(const QString &path);
+    // Compares the file with the bytes its tab knows and shows, or removes,
+    // the bar above that tab's editor.
+    void checkFileOnDisk(const QString &path);
 
     // Themes (syntax/WindowThemes.cpp)
     void createThemeControls(QMenu *viewMenu, QMenu *syntaxMenu, QMenu *customizeMenu);
@@ -62,9 +75,14 @@ public:
     bool reuseFirstTab = true;
     QActionGroup *themeGroup = nullptr;
     QToolButton *unfoldButton;
+    QFileSystemWatcher *fileWatcher;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    // Dropped files (documents/WindowDocuments.cpp)
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void createMenus();

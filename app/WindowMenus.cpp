@@ -42,24 +42,33 @@ void showPreviousTab(QTabWidget *tabs)
 void Window::createMenus()
 {
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
-    QAction *newTabAction = addCommand(this, fileMenu, QStringLiteral("New Tab"), QKeySequence::New, [this] { newTab(); });
-    newTabAction->setShortcuts({QKeySequence(QKeySequence::New), nativeKeys(QStringLiteral("Ctrl+T"))});
+    addCommand(this, fileMenu, QStringLiteral("New Tab"),
+               standardShortcuts(QKeySequence::New) + nativeKeys(QStringLiteral("Ctrl+T")), [this] { newTab(); });
     addDocumentCommands(this, fileMenu);
-    addCommand(this, fileMenu, QStringLiteral("Close Tab"), QKeySequence::Close, [this] { closeTab(tabs->currentIndex()); });
-    addCommand(this, fileMenu, QStringLiteral("Quit"), QKeySequence::Quit, [] { QApplication::closeAllWindows(); });
+    addCommand(this, fileMenu, QStringLiteral("Close Tab"), standardShortcuts(QKeySequence::Close),
+               [this] { closeTab(tabs->currentIndex()); });
+    addCommand(this, fileMenu, QStringLiteral("Quit"), standardShortcuts(QKeySequence::Quit),
+               [] { QApplication::closeAllWindows(); });
 
     QMenu *editMenu = menuBar()->addMenu(QStringLiteral("&Edit"));
-    addEditorCommand(this, editMenu, QStringLiteral("Undo"), QKeySequence::Undo, [](Editor *editor) { editor->undo(); });
-    addEditorCommand(this, editMenu, QStringLiteral("Redo"), QKeySequence::Redo, [](Editor *editor) { editor->redo(); });
-    addEditorCommand(this, editMenu, QStringLiteral("Cut"), QKeySequence::Cut, [](Editor *editor) { editor->cut(); });
-    addEditorCommand(this, editMenu, QStringLiteral("Copy"), QKeySequence::Copy, [](Editor *editor) { editor->copy(); });
-    addEditorCommand(this, editMenu, QStringLiteral("Paste"), QKeySequence::Paste, [](Editor *editor) { editor->paste(); });
-    addEditorCommand(this, editMenu, QStringLiteral("Select All"), QKeySequence::SelectAll,
+    addEditorCommand(this, editMenu, QStringLiteral("Undo"), standardShortcuts(QKeySequence::Undo),
+                     [](Editor *editor) { editor->undo(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Redo"), standardShortcuts(QKeySequence::Redo),
+                     [](Editor *editor) { editor->redo(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Cut"), standardShortcuts(QKeySequence::Cut),
+                     [](Editor *editor) { editor->cut(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Copy"), standardShortcuts(QKeySequence::Copy),
+                     [](Editor *editor) { editor->copy(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Paste"), standardShortcuts(QKeySequence::Paste),
+                     [](Editor *editor) { editor->paste(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Select All"), standardShortcuts(QKeySequence::SelectAll),
                      [](Editor *editor) { editor->selectAll(); });
 
     QMenu *searchMenu = menuBar()->addMenu(QStringLiteral("&Search"));
-    addCommand(this, searchMenu, QStringLiteral("Find…"), QKeySequence::Find, [this] { showFindDialog(false); });
-    addCommand(this, searchMenu, QStringLiteral("Replace…"), QKeySequence::Replace, [this] { showFindDialog(true); });
+    addCommand(this, searchMenu, QStringLiteral("Find…"), standardShortcuts(QKeySequence::Find),
+               [this] { showFindDialog(false); });
+    addCommand(this, searchMenu, QStringLiteral("Replace…"), standardShortcuts(QKeySequence::Replace),
+               [this] { showFindDialog(true); });
     addCommand(this, searchMenu, QStringLiteral("Go to Line…"), nativeKeys(QStringLiteral("Ctrl+L")), [this] { goToLine(); });
 
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
@@ -82,7 +91,7 @@ void Window::createMenus()
 void Window::addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu, QMenu *viewMenu, QMenu *syntaxMenu)
 {
     auto *newWindowAction = new QAction(QStringLiteral("New Window"), fileMenu);
-    newWindowAction->setShortcut(nativeKeys(QStringLiteral("Ctrl+Shift+N")));
+    newWindowAction->setShortcuts(nativeKeys(QStringLiteral("Ctrl+Shift+N")));
     connect(newWindowAction, &QAction::triggered, this, [] { openNewWindow(); });
     fileMenu->insertAction(fileMenu->actions().at(1), newWindowAction);
 

@@ -1,3 +1,4 @@
+#include "app/CommandLine.h"
 #include "app/Preferences.h"
 #include "app/SelfTest.h"
 #include "app/Services.h"
@@ -8,10 +9,19 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 
 int main(int argc, char *argv[])
 {
+    // Answered before the application object exists, which would need a
+    // display; nothing reaches the settings either.
+    const QString requested = requestedText(parseCommandLine(argumentList(argc, argv)).request);
+    if (!requested.isEmpty()) {
+        std::fputs(requested.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+
     auto application = std::make_unique<QApplication>(argc, argv);
     setApplicationIdentity();
 
@@ -33,7 +43,7 @@ int main(int argc, char *argv[])
         const bool passed = runSyntaxCheck(scriptTokenizer(), builtInLanguages()) && runFileAndTabChecks(window.get());
         status = passed ? 0 : 1;
     } else {
-        for (const QString &path : arguments.mid(1))
+        for (const QString &path : parseCommandLine(arguments).files)
             window->openFile(path);
         window->show();
         status = QApplication::exec();

@@ -1,20 +1,27 @@
 #include "documents/WindowDocuments.h"
 
 #include "app/Commands.h"
+#include "app/QuestionBox.h"
 #include "app/Window.h"
+#include "documents/DiskChange.h"
 #include "documents/RecentFiles.h"
+#include "documents/SafeSave.h"
 #include "documents/TextFileCodec.h"
+#include "editor/DroppedFiles.h"
 #include "editor/Editor.h"
+#include "editor/Folding.h"
 #include "languages/Detection.h"
 #include "syntax/Syntax.h"
 
 #include <QDir>
+#include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QMessageBox>
-#include <QSaveFile>
+#include <QScrollBar>
 #include <QTabWidget>
+#include <QTextBlock>
 
 namespace {
 
@@ -40,10 +47,35 @@ void loadText(Editor *editor, const QString &text)
     editor->setPlainText(text);
 }
 
-bool changedOnDisk(const QString &path, const QByteArray &lastKnownBytes)
+// Reads and decodes a text file as opening does, telling the user why when
+// it is refused.
+bool readTextFile(QWidget *parent, const QString &path, QByteArray *raw, DecodedText *decoded)
 {
-    QByteArray bytes;
-    return !readRegularFile(path, &bytes) || bytes != lastKnownBytes;
+    if (!readRegularFile(path, raw)) {
+        QMessageBox::warning(parent, QStringLiteral("Tarnwick"), QStringLiteral("Cannot open ") + path);
+        return false;
+    }
+    *decoded = decodeTextFile(*raw);
+    if (decoded->hasReservedCharacters) {
+        QMessageBox::warning(parent, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Cannot open a file with characters the editor reserves: ") + path);
+        return false;
+    }
+    if (!decoded->valid) {
+        QMessageBox::warning(parent, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Not a valid UTF-8 text file: ") + path);
+        return false;
+    }
+    return true;
+}
+
+// The bytes read, how to write them back, and the text.
+void loadDocument(Editor *editor, const QByteArray &raw, const DecodedText &decoded)
+{
+    editor->diskBytes = raw;
+    editor->hasBom = decoded.hasBom;
+    editor->lineEnding = decoded.lineEnding;
+    loadText(editor, decoded.text);
 }
 
 bool isOpenElsewhere(const QList<Editor *> &editors, const Editor *editor, const QString &target)
@@ -55,18 +87,6 @@ bool isOpenElsewhere(const QList<Editor *> &editors, const Editor *editor, const
             return true;
     }
     return false;
-}
-
-bool writeSafely(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
 }
 
 // Opens each file chosen in the dialog, in the dialog's order.
@@ -81,38 +101,32 @@ void openFilesFromDialog(Window *window)
 
 void addDocumentCommands(Window *window, QMenu *fileMenu)
 {
-    addCommand(window, fileMenu, QStringLiteral("Open…"), QKeySequence::Open, [window] { openFilesFromDialog(window); });
-    addEditorCommand(window, fileMenu, QStringLiteral("Save"), QKeySequence::Save,
+    addCommand(window, fileMenu, QStringLiteral("Open…"), standardShortcuts(QKeySequence::Open),
+               [window] { openFilesFromDialog(window); });
+    addEditorCommand(window, fileMenu, QStringLiteral("Save"), standardShortcuts(QKeySequence::Save),
                      [window](Editor *editor) { window->saveEditor(editor, false); });
-    addEditorCommand(window, fileMenu, QStringLiteral("Save As…"), QKeySequence::SaveAs,
+    addEditorCommand(window, fileMenu, QStringLiteral("Save As…"), standardShortcuts(QKeySequence::SaveAs),
                      [window](Editor *editor) { window->saveEditor(editor, true); });
 }
 
 void Window::openFile(const QString &requestedPath)
 {
+    // An empty argument names no file; it would match every untitled tab.
+    if (requestedPath.isEmpty())
+        return;
     const QString path = QFileInfo(requestedPath).absoluteFilePath();
 
     if (Editor *open = editorShowing(editors(), path)) {
         tabs->setCurrentWidget(open);
+        open->setFocus();
         addRecentFile(path);
         return;
     }
 
     QByteArray raw;
-    if (!readRegularFile(path, &raw)) {
-        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Cannot open ") + path);
+    DecodedText decoded;
+    if (!readTextFile(this, path, &raw, &decoded))
         return;
-    }
-    const DecodedText decoded = decodeTextFile(raw);
-    if (decoded.hasReservedCharacters) {
-        QMessageBox::warning(this, QStringLiteral("Tarnwick"),
-                             QStringLiteral("Cannot open a file with characters the editor reserves: ") + path);
-        return;
-    }
-    if (!decoded.valid) {
-        QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Not a valid UTF-8 text file: ") + path);
-        return;
-    }
 
     Editor *editor = currentEditor();
     if (!(reuseFirstTab && tabs->count() == 1 && isPristine(editor)))
@@ -120,18 +134,57 @@ void Window::openFile(const QString &requestedPath)
     reuseFirstTab = false;
 
     editor->filePath = path;
-    editor->diskBytes = raw;
-    editor->hasBom = decoded.hasBom;
-    editor->lineEnding = decoded.lineEnding;
-    loadText(editor, decoded.text);
-
+    loadDocument(editor, raw, decoded);
     editor->syntax->languageId = detectLanguage(path, decoded.text);
     editor->syntax->retokenize();
     editor->document()->setModified(false);
 
     editor->updateExtraSelections();
     refreshStatus(editor);
+    editor->setFocus();
+    watchFile(editor);
     addRecentFile(path);
+}
+
+// The language stays as the tab has it, as after a save in place.
+bool Window::reloadEditor(Editor *editor)
+{
+    const QString name = QFileInfo(editor->filePath).fileName();
+    if (editor->document()->isModified()
+        && QuestionBox::ask(this, QMessageBox::Warning, QStringLiteral("Unsaved changes"),
+                            QStringLiteral("Discard the unsaved changes to ") + name
+                                + QStringLiteral(" and reload it from disk?"),
+                            QMessageBox::Discard | QMessageBox::Cancel)
+               != QMessageBox::Discard)
+        return false;
+
+    QByteArray raw;
+    DecodedText decoded;
+    if (!readTextFile(this, editor->filePath, &raw, &decoded))
+        return false;
+
+    // Hidden lines are never left behind a text that changed under them.
+    if (editor->isReadOnly())
+        unfoldAll(editor);
+    const QTextCursor cursor = editor->textCursor();
+    const int line = cursor.blockNumber();
+    const int column = cursor.positionInBlock();
+    const int scrolled = editor->verticalScrollBar()->value();
+
+    loadDocument(editor, raw, decoded);
+    editor->syntax->retokenize();
+    editor->document()->setModified(false);
+
+    const QTextBlock block = editor->document()->findBlockByNumber(qMin(line, editor->blockCount() - 1));
+    QTextCursor kept(block);
+    kept.setPosition(block.position() + qMin(column, block.length() - 1));
+    editor->setTextCursor(kept);
+    editor->verticalScrollBar()->setValue(scrolled);
+
+    editor->updateExtraSelections();
+    refreshStatus(editor);
+    watchFile(editor);
+    return true;
 }
 
 bool Window::saveEditor(Editor *editor, bool saveAs)
@@ -147,10 +200,10 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     }
 
     if (target == editor->filePath) {
-        if (changedOnDisk(target, editor->diskBytes)
-            && QMessageBox::question(this, QStringLiteral("External change"),
-                                     QStringLiteral("File changed or disappeared on disk. Overwrite?"),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton)
+        if (compareWithDisk(target, editor->diskBytes) != DiskChange::None
+            && QuestionBox::ask(this, QMessageBox::Question, QStringLiteral("External change"),
+                                QStringLiteral("File changed or disappeared on disk. Overwrite?"),
+                                QMessageBox::Yes | QMessageBox::No)
                    != QMessageBox::Yes)
             return false;
     } else if (isOpenElsewhere(editors(), editor, target)) {
@@ -159,12 +212,15 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     }
 
     const QByteArray bytes = encodeTextFile(documentText(editor->document()), editor->lineEnding, editor->hasBom);
-    if (!writeSafely(target, bytes)) {
+    const SaveOutcome outcome = saveFileSafely(target, bytes);
+    if (outcome == SaveOutcome::Failed) {
         QMessageBox::warning(this, QStringLiteral("Tarnwick"), QStringLiteral("Could not save ") + target);
         return false;
     }
 
     const bool moved = target != editor->filePath;
+    if (moved)
+        unwatchFile(editor->filePath);
     editor->filePath = target;
     editor->diskBytes = bytes;
     addRecentFile(target);
@@ -174,7 +230,41 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     }
     editor->document()->setModified(false);
     refreshStatus(editor);
+    watchFile(editor);
+    if (outcome == SaveOutcome::SavedOwnerLost) {
+        QMessageBox::warning(this, QStringLiteral("Tarnwick"),
+                             QStringLiteral("Saved, but could not keep the file's owner or group: ") + target);
+    }
     return true;
+}
+
+void Window::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFilePaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void Window::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!droppedFilePaths(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+// The files open once the drop is over: a refusal's message box must not run
+// inside the drag, whose source waits for the drop to finish.
+void Window::dropEvent(QDropEvent *event)
+{
+    const QStringList paths = droppedFilePaths(event->mimeData());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    QMetaObject::invokeMethod(
+        this,
+        [this, paths] {
+            for (const QString &path : paths)
+                openFile(path);
+        },
+        Qt::QueuedConnection);
 }
 
 void Window::refreshRecents(QMenu *menu)
@@ -185,8 +275,7 @@ void Window::refreshRecents(QMenu *menu)
     if (paths.isEmpty())
         menu->addAction(QStringLiteral("No Recent Files"))->setEnabled(false);
     for (const QString &path : paths) {
-        QString text = QFileInfo(path).fileName();
-        QAction *entry = menu->addAction(text.replace(QLatin1Char('&'), QLatin1String("&&")));
+        QAction *entry = menu->addAction(literalLabel(QFileInfo(path).fileName()));
         entry->setToolTip(QDir::toNativeSeparators(path));
         connect(entry, &QAction::triggered, this, [this, path] { openFile(path); });
     }

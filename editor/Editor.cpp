@@ -1,10 +1,12 @@
 #include "editor/Editor.h"
 
 #include "app/Preferences.h"
+#include "editor/DroppedFiles.h"
 #include "editor/EditingAids.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
+#include <QDragEnterEvent>
 #include <QFileInfo>
 #include <QFontDatabase>
 #include <QKeyEvent>
@@ -51,9 +53,44 @@ int Editor::gutterWidth() const
 
 void Editor::updateGutterGeometry()
 {
-    setViewportMargins(gutterWidth(), 0, 0, 0);
+    setViewportMargins(gutterWidth(), topBarHeight(), 0, 0);
+    placeMarginWidgets();
+}
+
+int Editor::topBarHeight() const
+{
+    return bar ? bar->sizeHint().height() : 0;
+}
+
+void Editor::placeMarginWidgets()
+{
     const QRect area = contentsRect();
-    gutter->setGeometry(area.left(), area.top(), gutterWidth(), area.height());
+    const int top = topBarHeight();
+    gutter->setGeometry(area.left(), area.top() + top, gutterWidth(), area.height() - top);
+    if (bar) {
+        // Over the gutter and the text; the vertical scroll bar keeps its full height.
+        bar->setGeometry(area.left(), area.top(), viewport()->geometry().right() + 1 - area.left(), top);
+    }
+}
+
+void Editor::setTopBar(QWidget *newBar)
+{
+    // Later: the bar may go from inside the click of one of its own buttons.
+    if (bar) {
+        bar->hide();
+        bar->deleteLater();
+    }
+    bar = newBar;
+    if (bar) {
+        bar->setParent(this);
+        bar->show();
+    }
+    updateGutterGeometry();
+}
+
+QWidget *Editor::topBar() const
+{
+    return bar;
 }
 
 // The gutter's width follows the font, whoever changes it: zooming, the
@@ -65,11 +102,23 @@ void Editor::changeEvent(QEvent *event)
         updateGutterGeometry();
 }
 
+// Dropped files are for the window to open, not addresses to insert: the
+// editor lets such a drag pass on to the window.
+void Editor::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!droppedFilePaths(event->mimeData()).isEmpty()) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::dragEnterEvent(event);
+}
+
+// Also called when only the viewport was resized, as when the vertical
+// scroll bar comes or goes.
 void Editor::resizeEvent(QResizeEvent *event)
 {
     QPlainTextEdit::resizeEvent(event);
-    const QRect area = contentsRect();
-    gutter->setGeometry(area.left(), area.top(), gutterWidth(), area.height());
+    placeMarginWidgets();
 }
 
 QList<Editor::GutterRow> Editor::gutterRows() const

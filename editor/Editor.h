@@ -28,10 +28,17 @@ public:
 
     int gutterWidth() const;
     QList<GutterRow> gutterRows() const;
+    // Sets the viewport margins for the gutter and the top bar, and places them.
     void updateGutterGeometry();
     void paintGutter();
     void updateExtraSelections();
     void selectLine();
+
+    // A bar shown above the text, such as the notice that the file changed on
+    // disk. The editor takes it over and deletes the bar it replaces; null
+    // removes the bar.
+    void setTopBar(QWidget *bar);
+    QWidget *topBar() const;
 
     Gutter *gutter;
     QString filePath;
@@ -42,11 +49,16 @@ public:
 
 protected:
     void changeEvent(QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool insertIndentation(QKeyEvent *event);
+    int topBarHeight() const;
+    void placeMarginWidgets();
+
+    QWidget *bar = nullptr;
 };
 
 // The strip left of the text that shows line numbers.

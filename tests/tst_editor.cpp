@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
 #include "editor/Editor.h"
+#include "editor/MessageBar.h"
 #include "syntax/Syntax.h"
 
 #include <QFontDatabase>
+#include <QPointer>
+#include <QScrollBar>
 #include <QTextBlock>
 
 class EditorTest : public QObject
@@ -18,6 +21,7 @@ private Q_SLOTS:
     void gutterWidthFollowsLineCount();
     void gutterWidthFollowsZoom();
     void gutterSitsLeftOfText();
+    void topBarSitsAboveTextAndGutter();
     void hiddenBlocksTakeNoGutterSpace();
     void wrappedBlockGetsOneNumber();
     void currentLineIsMarked();
@@ -104,6 +108,50 @@ void EditorTest::gutterSitsLeftOfText()
     QCOMPARE(editor.viewport()->geometry().left(), area.left() + editor.gutterWidth());
 
     editor.resize(500, 200);
+    QCOMPARE(editor.gutter->height(), editor.contentsRect().height());
+}
+
+void EditorTest::topBarSitsAboveTextAndGutter()
+{
+    Editor editor;
+    editor.setPlainText(linesOf(100));
+    editor.resize(400, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const QRect area = editor.contentsRect();
+    QVERIFY(editor.verticalScrollBar()->isVisible());
+    const int firstRowTop = editor.gutterRows().first().top;
+
+    auto *bar = new MessageBar(QStringLiteral("The file has changed on disk."));
+    editor.setTopBar(bar);
+    QCOMPARE(editor.topBar(), bar);
+    QCOMPARE(bar->parentWidget(), &editor);
+    QVERIFY(bar->isVisible());
+    const int height = bar->sizeHint().height();
+    QVERIFY(height > 0);
+    QCOMPARE(bar->geometry().topLeft(), area.topLeft());
+    QCOMPARE(bar->height(), height);
+    QCOMPARE(editor.viewport()->geometry().top(), area.top() + height);
+    QCOMPARE(bar->geometry().right(), editor.viewport()->geometry().right());
+    QVERIFY(bar->geometry().right() < editor.verticalScrollBar()->mapTo(&editor, QPoint(0, 0)).x());
+    QCOMPARE(editor.gutter->geometry(), QRect(area.left(), area.top() + height, editor.gutterWidth(), area.height() - height));
+    // The numbers move down with the text, both measured from below the bar.
+    QCOMPARE(editor.gutterRows().first().top, firstRowTop);
+    // The bar is the window's, not the text's: it neither zooms nor takes the fixed-width font.
+    editor.zoomIn(3);
+    QCOMPARE(bar->font(), QApplication::font());
+
+    editor.resize(500, 200);
+    QCOMPARE(editor.viewport()->geometry().top(), editor.contentsRect().top() + height);
+    QCOMPARE(bar->geometry().right(), editor.viewport()->geometry().right());
+
+    QPointer<QWidget> replaced = bar;
+    editor.setTopBar(nullptr);
+    QVERIFY(!editor.topBar());
+    QVERIFY(!bar->isVisible());
+    QTRY_VERIFY(!replaced);
+    QCOMPARE(editor.viewport()->geometry().top(), editor.contentsRect().top());
+    QCOMPARE(editor.gutter->geometry().top(), editor.contentsRect().top());
     QCOMPARE(editor.gutter->height(), editor.contentsRect().height());
 }
 

@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DialogAnswers.h"
+#include "app/Commands.h"
 #include "app/Preferences.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
@@ -22,6 +23,11 @@ private Q_SLOTS:
     void fileMenuOrder();
     void toggleStaysInItsWindow();
     void newTabShortcuts();
+    void standardShortcutChoice_data();
+    void standardShortcutChoice();
+    void everyBindingOfCloseClosesATab();
+    void commonKeyStandsInForAMissingBinding();
+    void noTwoEntriesShareAShortcut();
     void newWindowShortcut();
     void aboutBoxShowsVersionCreditsAndLink();
 };
@@ -31,9 +37,20 @@ static QString describe(const QKeySequence &keys)
     return keys.toString(QKeySequence::PortableText);
 }
 
-static QString standard(QKeySequence::StandardKey key)
+static QString describe(const QList<QKeySequence> &list)
 {
-    return describe(QKeySequence(key));
+    QStringList keys;
+    for (const QKeySequence &keySequence : list)
+        keys.append(describe(keySequence));
+    return keys.join(QStringLiteral(", "));
+}
+
+// Every binding the platform gives the standard key, in its order, or the
+// common key when it gives none.
+static QString standard(QKeySequence::StandardKey key, const QString &common = {})
+{
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(key);
+    return bindings.isEmpty() ? common : describe(bindings);
 }
 
 // One line per entry: the menu path, the text, the shortcuts and the check state.
@@ -44,10 +61,7 @@ static void walk(QMenu *menu, const QString &path, QStringList &lines)
             lines.append(path + QStringLiteral(" | ---"));
             continue;
         }
-        QStringList keys;
-        for (const QKeySequence &keySequence : action->shortcuts())
-            keys.append(describe(keySequence));
-        QString line = path + QStringLiteral(" | ") + action->text() + QStringLiteral(" | ") + keys.join(QStringLiteral(", "));
+        QString line = path + QStringLiteral(" | ") + action->text() + QStringLiteral(" | ") + describe(action->shortcuts());
         if (action->isCheckable())
             line += action->isChecked() ? QStringLiteral(" | [x]") : QStringLiteral(" | [ ]");
         if (action->menu())
@@ -73,26 +87,26 @@ void MenusTest::menuBarMatchesTheCommandTable()
                                 "High Contrast Light"};
     QStringList expected = {
         "&File >",
-        "&File | New Tab | " + standard(QKeySequence::New) + ", Ctrl+T",
+        "&File | New Tab | " + standard(QKeySequence::New, "Ctrl+N") + ", Ctrl+T",
         "&File | New Window | Ctrl+Shift+N",
-        "&File | Open… | " + standard(QKeySequence::Open),
+        "&File | Open… | " + standard(QKeySequence::Open, "Ctrl+O"),
         "&File | Open Recent |  >",
-        "&File | Save | " + standard(QKeySequence::Save),
-        "&File | Save As… | " + standard(QKeySequence::SaveAs),
-        "&File | Close Tab | " + standard(QKeySequence::Close),
-        "&File | Quit | " + standard(QKeySequence::Quit),
+        "&File | Save | " + standard(QKeySequence::Save, "Ctrl+S"),
+        "&File | Save As… | " + standard(QKeySequence::SaveAs, "Ctrl+Shift+S"),
+        "&File | Close Tab | " + standard(QKeySequence::Close, "Ctrl+W"),
+        "&File | Quit | " + standard(QKeySequence::Quit, "Ctrl+Q"),
         "&Edit >",
-        "&Edit | Undo | " + standard(QKeySequence::Undo),
-        "&Edit | Redo | " + standard(QKeySequence::Redo),
-        "&Edit | Cut | " + standard(QKeySequence::Cut),
-        "&Edit | Copy | " + standard(QKeySequence::Copy),
-        "&Edit | Paste | " + standard(QKeySequence::Paste),
-        "&Edit | Select All | " + standard(QKeySequence::SelectAll),
+        "&Edit | Undo | " + standard(QKeySequence::Undo, "Ctrl+Z"),
+        "&Edit | Redo | " + standard(QKeySequence::Redo, "Ctrl+Shift+Z"),
+        "&Edit | Cut | " + standard(QKeySequence::Cut, "Ctrl+X"),
+        "&Edit | Copy | " + standard(QKeySequence::Copy, "Ctrl+C"),
+        "&Edit | Paste | " + standard(QKeySequence::Paste, "Ctrl+V"),
+        "&Edit | Select All | " + standard(QKeySequence::SelectAll, "Ctrl+A"),
         "&Edit | Select Line | Ctrl+Shift+L",
         "&Edit | Complete Word | Ctrl+Space",
         "&Search >",
-        "&Search | Find… | " + standard(QKeySequence::Find),
-        "&Search | Replace… | " + standard(QKeySequence::Replace),
+        "&Search | Find… | " + standard(QKeySequence::Find, "Ctrl+F"),
+        "&Search | Replace… | " + standard(QKeySequence::Replace, "Ctrl+H"),
         "&Search | Go to Line… | Ctrl+L",
         "&Search | Go to Symbol… | Ctrl+Shift+O",
         "&View >",
@@ -173,6 +187,91 @@ void MenusTest::newTabShortcuts()
     QTest::keySequence(window.currentEditor(), QKeySequence(QKeySequence::New));
     QCOMPARE(window.tabs->count(), 3);
     QCOMPARE(window.tabs->tabText(2), QStringLiteral("Untitled"));
+}
+
+static QList<QKeySequence> portableKeys(const QStringList &texts)
+{
+    QList<QKeySequence> list;
+    for (const QString &text : texts)
+        list.append(QKeySequence(text, QKeySequence::PortableText));
+    return list;
+}
+
+void MenusTest::standardShortcutChoice_data()
+{
+    QTest::addColumn<QKeySequence::StandardKey>("key");
+    QTest::addColumn<QStringList>("platformBindings");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("Save As, none given") << QKeySequence::SaveAs << QStringList() << "Ctrl+Shift+S";
+    QTest::newRow("Quit, none given") << QKeySequence::Quit << QStringList() << "Ctrl+Q";
+    QTest::newRow("Replace, none given") << QKeySequence::Replace << QStringList() << "Ctrl+H";
+    QTest::newRow("Save As, given") << QKeySequence::SaveAs << QStringList{"Ctrl+Shift+S"} << "Ctrl+Shift+S";
+    QTest::newRow("Replace, another key given") << QKeySequence::Replace << QStringList{"Ctrl+R"} << "Ctrl+R";
+    QTest::newRow("Close, two given") << QKeySequence::Close << QStringList{"Ctrl+F4", "Ctrl+W"} << "Ctrl+F4, Ctrl+W";
+    QTest::newRow("Redo, three given") << QKeySequence::Redo
+                                       << QStringList{"Ctrl+Y", "Alt+Shift+Backspace", "Ctrl+Shift+Z"}
+                                       << "Ctrl+Y, Alt+Shift+Backspace, Ctrl+Shift+Z";
+    QTest::newRow("no common key, none given") << QKeySequence::Print << QStringList() << "";
+}
+
+// The choice depends only on what the platform gives, so both kinds of
+// platform are tried here, whatever this one gives.
+void MenusTest::standardShortcutChoice()
+{
+    QFETCH(QKeySequence::StandardKey, key);
+    QFETCH(QStringList, platformBindings);
+    QFETCH(QString, expected);
+    QCOMPARE(describe(standardShortcuts(key, portableKeys(platformBindings))), expected);
+}
+
+void MenusTest::everyBindingOfCloseClosesATab()
+{
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::Close);
+    if (bindings.size() < 2)
+        QSKIP("This platform gives Close a single binding.");
+    Window window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    for (const QKeySequence &binding : bindings) {
+        window.newTab();
+        QCOMPARE(window.tabs->count(), 2);
+        QTest::keySequence(window.currentEditor(), binding);
+        QVERIFY2(window.tabs->count() == 1, qPrintable(describe(binding)));
+    }
+}
+
+void MenusTest::commonKeyStandsInForAMissingBinding()
+{
+    if (!QKeySequence::keyBindings(QKeySequence::SaveAs).isEmpty())
+        QSKIP("This platform gives Save As a binding of its own.");
+    Window window;
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    DialogAnswers answers;
+    answers.chooseFiles({});
+    QTest::keyClick(window.currentEditor(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(answers.fileDialogs().size(), 1);
+    QCOMPARE(answers.fileDialogs()[0].title, QStringLiteral("Save As"));
+}
+
+// A key sequence held by two entries of one window runs neither of them.
+void MenusTest::noTwoEntriesShareAShortcut()
+{
+    Window window;
+    QMap<QString, QString> owners;
+    QStringList clashes;
+    for (QAction *action : window.findChildren<QAction *>()) {
+        for (const QKeySequence &keys : action->shortcuts()) {
+            const QString owner = owners.value(describe(keys));
+            if (!owner.isEmpty() && owner != action->text())
+                clashes.append(describe(keys) + QStringLiteral(": ") + owner + QStringLiteral(", ") + action->text());
+            owners.insert(describe(keys), action->text());
+        }
+    }
+    QCOMPARE(clashes, QStringList());
 }
 
 static QList<Window *> openWindows()

@@ -9,6 +9,9 @@
 #include "syntax/Syntax.h"
 
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QTabBar>
 #include <QLabel>
 #include <QSettings>
 #include <QTabWidget>
@@ -43,8 +46,11 @@ private Q_SLOTS:
     void reusesOnlyThePristineFirstTab_data();
     void reusesOnlyThePristineFirstTab();
     void bringsAnOpenPathForwardWithoutReading();
+    void emptyPathOpensNothing();
     void keepsPathsAbsoluteButUnresolved();
     void opensDialogChoicesInOrder();
+    void dropOpensFilesOrInsertsText_data();
+    void dropOpensFilesOrInsertsText();
     void detectsAndColoursTheLanguage_data();
     void detectsAndColoursTheLanguage();
 
@@ -401,6 +407,22 @@ void OpeningTest::bringsAnOpenPathForwardWithoutReading()
     QCOMPARE(recentFiles(), (QStringList{first, second}));
 }
 
+// An empty command-line argument: no message, no tab change, no recent entry.
+void OpeningTest::emptyPathOpensNothing()
+{
+    window->newTab();
+    QCOMPARE(window->tabs->currentIndex(), 1);
+
+    DialogAnswers noQuestions;
+    window->openFile(QString());
+
+    QCOMPARE(noQuestions.shown(), 0);
+    QCOMPARE(window->tabs->count(), 2);
+    QCOMPARE(window->tabs->currentIndex(), 1);
+    QVERIFY(recentFiles().isEmpty());
+    QVERIFY(!appSettings().contains(QStringLiteral("recentFiles")));
+}
+
 void OpeningTest::keepsPathsAbsoluteButUnresolved()
 {
     const QString real = writeFile(pathOf(QStringLiteral("real.txt")), "same file\n");
@@ -447,6 +469,103 @@ void OpeningTest::opensDialogChoicesInOrder()
     QCOMPARE(opened, paths);
     QCOMPARE(window->tabs->currentIndex(), 2);
     QCOMPARE(recentFiles(), (QStringList{paths[2], paths[1], paths[0]}));
+}
+
+// A drag entering the widget and dropped there, delivered as the toolkit
+// delivers it: the enter event passes up to a parent that takes it, and the
+// drop goes to that parent.
+static void dropOn(QWidget *target, const QMimeData *data)
+{
+    const QPointF position(5, 5);
+    QDragEnterEvent enter(position.toPoint(), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &enter);
+    QVERIFY2(enter.isAccepted(), "the drag was refused");
+    QDropEvent drop(position, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &drop);
+    QVERIFY2(drop.isAccepted(), "the drop was refused");
+}
+
+void OpeningTest::dropOpensFilesOrInsertsText_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QStringList>("urls"); // file names in the test directory, or whole addresses
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("opened");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("untitledText");
+
+    QTest::newRow("two files") << "text" << QStringList{"a.txt", "b.txt"} << "" << QStringList{"a.txt", "b.txt"}
+                               << QStringList() << "";
+    QTest::newRow("a file with its address as text")
+        << "text" << QStringList{"a.txt"} << "file-address" << QStringList{"a.txt"} << QStringList() << "";
+    QTest::newRow("a refused file before a good one")
+        << "text" << QStringList{"latin1.txt", "b.txt"} << "" << QStringList{"b.txt"}
+        << QStringList{"Not a valid UTF-8 text file: %1/latin1.txt"} << "";
+    QTest::newRow("a missing file") << "text" << QStringList{"gone.txt"} << "" << QStringList()
+                                    << QStringList{"Cannot open %1/gone.txt"} << "";
+    QTest::newRow("files on the tab strip") << "tab strip" << QStringList{"b.txt", "a.txt"} << ""
+                                            << QStringList{"b.txt", "a.txt"} << QStringList() << "";
+    QTest::newRow("plain text") << "text" << QStringList() << "dropped words" << QStringList() << QStringList()
+                                << "dropped words";
+    QTest::newRow("a web address") << "text" << QStringList{"https://example.org/a.txt"}
+                                   << "https://example.org/a.txt" << QStringList() << QStringList()
+                                   << "https://example.org/a.txt";
+}
+
+// Dropped files open as openFile opens them, with its refusals; dropped text
+// that names no local file goes into the text.
+void OpeningTest::dropOpensFilesOrInsertsText()
+{
+    QFETCH(QString, target);
+    QFETCH(QStringList, urls);
+    QFETCH(QString, text);
+    QFETCH(QStringList, opened);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, untitledText);
+
+    writeFile(pathOf(QStringLiteral("a.txt")), "a\n");
+    writeFile(pathOf(QStringLiteral("b.txt")), "b\n");
+    writeFile(pathOf(QStringLiteral("latin1.txt")), "caf\xE9\n");
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    Editor *untitled = window->currentEditor();
+
+    QMimeData data;
+    QList<QUrl> urlList;
+    for (const QString &url : urls)
+        urlList.append(url.contains(QLatin1Char(':')) ? QUrl(url) : QUrl::fromLocalFile(pathOf(url)));
+    if (!urlList.isEmpty())
+        data.setUrls(urlList);
+    if (text == QLatin1String("file-address"))
+        data.setText(urlList.first().toString());
+    else if (!text.isEmpty())
+        data.setText(text);
+
+    DialogAnswers answers;
+    for (int i = 0; i < messages.size(); ++i)
+        answers.press(QMessageBox::Ok);
+    QWidget *dropTarget = target == QLatin1String("text") ? untitled->viewport() : window->tabs->tabBar();
+    dropOn(dropTarget, &data);
+
+    const auto openedPaths = [this] {
+        QStringList paths;
+        for (Editor *editor : window->editors())
+            paths.append(editor->filePath);
+        return paths;
+    };
+    QStringList expectedPaths;
+    for (const QString &name : opened)
+        expectedPaths.append(pathOf(name));
+    if (expectedPaths.isEmpty())
+        expectedPaths.append(QString());
+    QStringList expectedMessages;
+    for (const QString &message : messages)
+        expectedMessages.append(message.arg(directory->path()));
+
+    // The first file goes into the untitled tab, which only an untouched tab allows.
+    QTRY_COMPARE(openedPaths(), expectedPaths);
+    QTRY_COMPARE(answers.messageTexts(), expectedMessages);
+    QCOMPARE(untitled->toPlainText(), opened.isEmpty() ? untitledText : readFile(expectedPaths.first()));
 }
 
 void OpeningTest::detectsAndColoursTheLanguage_data()

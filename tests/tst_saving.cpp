@@ -17,6 +17,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 static const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
 
 class SavingTest : public QObject
@@ -45,6 +48,10 @@ private Q_SLOTS:
     void closingTheWindowSavesOrStops();
     void closingWithUntitledTab_data();
     void closingWithUntitledTab();
+    void savingThroughALinkKeepsTheLink_data();
+    void savingThroughALinkKeepsTheLink();
+    void savingKeepsOwnerAndGroup_data();
+    void savingKeepsOwnerAndGroup();
 
 private:
     QString pathOf(const QString &name) const { return directory->filePath(name); }
@@ -245,6 +252,8 @@ void SavingTest::externalChange_data()
     QTest::addColumn<bool>("saveAs");
     QTest::addColumn<QMessageBox::StandardButton>("answer");
 
+    // NoButton: Enter first, which must not answer, then Escape.
+    QTest::newRow("rewritten, Enter then Escape") << "rewrite" << false << QMessageBox::NoButton;
     QTest::newRow("rewritten, Yes") << "rewrite" << false << QMessageBox::Yes;
     QTest::newRow("rewritten, No") << "rewrite" << false << QMessageBox::No;
     QTest::newRow("same length, one byte differs, No") << "one byte" << false << QMessageBox::No;
@@ -277,7 +286,15 @@ void SavingTest::externalChange()
     DialogAnswers answers;
     if (saveAs)
         answers.chooseFiles({path});
-    answers.press(answer);
+    bool openAfterEnter = true;
+    if (answer == QMessageBox::NoButton) {
+        answers.answer<QMessageBox>([&openAfterEnter](QMessageBox *box) {
+            QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, Qt::Key_Return);
+            openAfterEnter = box->isVisible();
+        });
+    } else {
+        answers.press(answer);
+    }
     const bool saved = window->saveEditor(editor, saveAs);
 
     const QList<SeenMessageBox> &boxes = answers.messageBoxes();
@@ -286,6 +303,7 @@ void SavingTest::externalChange()
     QCOMPARE(boxes[0].text, QStringLiteral("File changed or disappeared on disk. Overwrite?"));
     QCOMPARE(boxes[0].buttons, QMessageBox::Yes | QMessageBox::No);
     QCOMPARE(boxes[0].parent, window);
+    QVERIFY(openAfterEnter);
     QCOMPARE(saved, answer == QMessageBox::Yes);
     QCOMPARE(editor->filePath, path);
     if (saved) {
@@ -507,6 +525,109 @@ void SavingTest::closingWithUntitledTab()
         QCOMPARE(readFile(target), QByteArray("draft"));
     else
         QVERIFY(window->currentEditor()->document()->isModified());
+}
+
+void SavingTest::savingThroughALinkKeepsTheLink_data()
+{
+    QTest::addColumn<QString>("linkTarget"); // as the link spells it; %1 is the test directory
+    QTest::addColumn<QString>("file"); // the file the link leads to, in the test directory
+
+    QTest::newRow("relative link") << "real.txt" << "real.txt";
+    QTest::newRow("absolute link") << "%1/real.txt" << "real.txt";
+    QTest::newRow("link into a subdirectory") << "sub/real.txt" << "sub/real.txt";
+    QTest::newRow("link to a link") << "hop.txt" << "real.txt";
+}
+
+// The tab keeps the link's path; the file it leads to gets the new bytes,
+// with its permissions, and the link stays a link.
+void SavingTest::savingThroughALinkKeepsTheLink()
+{
+    QFETCH(QString, linkTarget);
+    QFETCH(QString, file);
+
+    const QByteArray filePath = QFile::encodeName(writeFile(pathOf(file), "old\n"));
+    QCOMPARE(::chmod(filePath.constData(), 0640), 0);
+    QVERIFY(QFile::link(QStringLiteral("real.txt"), pathOf(QStringLiteral("hop.txt"))));
+    const QString link = pathOf(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(QString(linkTarget).replace(QLatin1String("%1"), directory->path()), link));
+    const QString leadsTo = QFileInfo(link).symLinkTarget();
+
+    window->openFile(link);
+    Editor *editor = window->currentEditor();
+    QCOMPARE(editor->filePath, link);
+    appendText(editor, QStringLiteral("new\n"));
+    QVERIFY(window->saveEditor(editor, false));
+
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(QFileInfo(link).symLinkTarget(), leadsTo);
+    QCOMPARE(readFile(pathOf(file)), QByteArray("old\nnew\n"));
+    QVERIFY(!QFileInfo(pathOf(file)).isSymLink());
+    struct stat after;
+    QCOMPARE(::stat(filePath.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(0640));
+    QCOMPARE(editor->filePath, link);
+    QVERIFY(!editor->document()->isModified());
+}
+
+void SavingTest::savingKeepsOwnerAndGroup_data()
+{
+    QTest::addColumn<bool>("asAnotherUser");
+
+    QTest::newRow("root saves a user's file") << false;
+    QTest::newRow("a user saves a file that is not theirs") << true;
+}
+
+// A save makes a new file, which belongs to whoever saves. Root gives it
+// back to the old owner and group; a user who may not is told, and the
+// save stands.
+void SavingTest::savingKeepsOwnerAndGroup()
+{
+    QFETCH(bool, asAnotherUser);
+    if (::geteuid() != 0)
+        QSKIP("Changing a file's owner needs root.");
+
+    const uid_t nobody = 65534;
+    const uid_t daemonUser = 1;
+    const QString path = writeFile(pathOf(QStringLiteral("owned.txt")), "old\n");
+    const QByteArray nativePath = QFile::encodeName(path);
+    const uid_t owner = asAnotherUser ? daemonUser : nobody;
+    QCOMPARE(::chown(nativePath.constData(), owner, gid_t(owner)), 0);
+    QCOMPARE(::chmod(nativePath.constData(), 0666), 0);
+    QCOMPARE(::chmod(QFile::encodeName(directory->path()).constData(), 0777), 0);
+
+    window->openFile(path);
+    Editor *editor = window->currentEditor();
+    QCOMPARE(editor->filePath, path);
+    appendText(editor, QStringLiteral("new\n"));
+
+    DialogAnswers answers;
+    if (asAnotherUser)
+        answers.press(QMessageBox::Ok);
+    bool saved = false;
+    if (asAnotherUser) {
+        QCOMPARE(::seteuid(nobody), 0);
+        saved = window->saveEditor(editor, false);
+        QCOMPARE(::seteuid(0), 0);
+    } else {
+        saved = window->saveEditor(editor, false);
+    }
+
+    QVERIFY(saved);
+    QCOMPARE(readFile(path), QByteArray("old\nnew\n"));
+    QVERIFY(!editor->document()->isModified());
+    struct stat after;
+    QCOMPARE(::stat(nativePath.constData(), &after), 0);
+    QCOMPARE(after.st_mode & 07777, mode_t(0666));
+    if (asAnotherUser) {
+        QCOMPARE(answers.messageTexts(),
+                 QStringList{QStringLiteral("Saved, but could not keep the file's owner or group: ") + path});
+        QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Tarnwick"));
+        QCOMPARE(after.st_uid, nobody);
+    } else {
+        QCOMPARE(answers.messageTexts(), QStringList());
+        QCOMPARE(after.st_uid, nobody);
+        QCOMPARE(after.st_gid, gid_t(nobody));
+    }
 }
 
 TARNWICK_TEST_MAIN(SavingTest)

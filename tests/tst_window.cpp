@@ -7,6 +7,8 @@
 #include "syntax/Syntax.h"
 
 #include <QLabel>
+#include <QTabBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -24,8 +26,12 @@ private Q_SLOTS:
     void statusText();
     void statusOnlyDescribesCurrentTab();
     void modifiedMarkerFollowsUndo();
+    void tabTitleShowsTheNameLiterally_data();
+    void tabTitleShowsTheNameLiterally();
     void closeQuestionForTab_data();
     void closeQuestionForTab();
+    void enterAnswersNoCloseQuestion_data();
+    void enterAnswersNoCloseQuestion();
     void closingLastTabLeavesFreshUntitled();
     void closingWindowAsksForEachModifiedTab();
     void closingWindowStopsAtCancel();
@@ -33,6 +39,8 @@ private Q_SLOTS:
     void geometryIsRestored();
     void nextAndPreviousTabWrap();
     void unfoldButtonFollowsReadOnly();
+    void focusGoesToTheCurrentEditor_data();
+    void focusGoesToTheCurrentEditor();
 };
 
 void WindowTest::newWindowHasOneUntitledTab()
@@ -124,6 +132,38 @@ void WindowTest::modifiedMarkerFollowsUndo()
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("notes.txt"));
 }
 
+void WindowTest::tabTitleShowsTheNameLiterally_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("tabText");
+
+    QTest::newRow("ampersand") << "R&D.txt" << "R&&D.txt";
+    QTest::newRow("doubled ampersand") << "a&&b.txt" << "a&&&&b.txt";
+    QTest::newRow("leading ampersand") << "&notes" << "&&notes";
+    QTest::newRow("none") << "notes.txt" << "notes.txt";
+}
+
+// The tab strip takes "&" as the mark of a mnemonic; the name must show as
+// it is, and the close question names the file as the user reads it.
+void WindowTest::tabTitleShowsTheNameLiterally()
+{
+    QFETCH(QString, fileName);
+    QFETCH(QString, tabText);
+
+    QTemporaryDir directory;
+    Window window;
+    window.openFile(writeFile(directory.filePath(fileName), "text\n"));
+    QCOMPARE(window.tabs->tabText(0), tabText);
+    QVERIFY(QKeySequence::mnemonic(window.tabs->tabText(0)).isEmpty());
+
+    window.currentEditor()->insertPlainText(QStringLiteral("more "));
+    QCOMPARE(window.tabs->tabText(0), tabText + QStringLiteral(" *"));
+    DialogAnswers answers;
+    answers.press(QMessageBox::Cancel);
+    window.closeTab(0);
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Save changes to ") + fileName + QStringLiteral(" *?")});
+}
+
 void WindowTest::closeQuestionForTab_data()
 {
     QTest::addColumn<int>("button");
@@ -159,6 +199,61 @@ void WindowTest::closeQuestionForTab()
     QCOMPARE(window.tabs->count(), closes ? tabsBefore - 1 : tabsBefore);
     QCOMPARE(window.tabs->indexOf(editor) >= 0, !closes);
     QCOMPARE(readFile(path), savedToDisk ? QByteArray("new\n") : QByteArray("old\n"));
+}
+
+void WindowTest::enterAnswersNoCloseQuestion_data()
+{
+    QTest::addColumn<bool>("wholeWindow");
+    QTest::addColumn<Qt::Key>("key");
+
+    QTest::newRow("tab, Return") << false << Qt::Key_Return;
+    QTest::newRow("tab, keypad Enter") << false << Qt::Key_Enter;
+    QTest::newRow("window, Return") << true << Qt::Key_Return;
+    QTest::newRow("window, keypad Enter") << true << Qt::Key_Enter;
+}
+
+// Enter, pressed where the keyboard focus is, neither saves nor discards:
+// the question stays until Escape cancels it.
+void WindowTest::enterAnswersNoCloseQuestion()
+{
+    QFETCH(bool, wholeWindow);
+    QFETCH(Qt::Key, key);
+
+    QTemporaryDir directory;
+    const QString path = writeFile(directory.filePath(QStringLiteral("notes.txt")), "old\n");
+    Window window;
+    window.show();
+    window.openFile(path);
+    Editor *editor = window.currentEditor();
+    editor->selectAll();
+    editor->insertPlainText(QStringLiteral("new\n"));
+
+    bool openAfterEnter = false;
+    QStringList defaultButtons;
+    DialogAnswers answers;
+    answers.answer<QMessageBox>([&](QMessageBox *box) {
+        QTest::keyClick(box->focusWidget() ? box->focusWidget() : box, key);
+        openAfterEnter = box->isVisible();
+        for (QPushButton *button : box->findChildren<QPushButton *>()) {
+            if (button->isDefault())
+                defaultButtons.append(button->text());
+        }
+    });
+    if (wholeWindow)
+        QVERIFY(!window.close());
+    else
+        window.closeTab(window.tabs->indexOf(editor));
+
+    QCOMPARE(answers.messageTexts(), QStringList{QStringLiteral("Save changes to notes.txt *?")});
+    QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Unsaved changes"));
+    QCOMPARE(answers.messageBoxes()[0].icon, QMessageBox::Warning);
+    QCOMPARE(answers.messageBoxes()[0].buttons, QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    QVERIFY(openAfterEnter);
+    QCOMPARE(defaultButtons, QStringList());
+    QCOMPARE(readFile(path), QByteArray("old\n"));
+    QVERIFY(window.isVisible());
+    QCOMPARE(window.tabs->indexOf(editor), 0);
+    QVERIFY(editor->document()->isModified());
 }
 
 void WindowTest::closingLastTabLeavesFreshUntitled()
@@ -280,6 +375,67 @@ void WindowTest::unfoldButtonFollowsReadOnly()
     window.currentEditor()->setReadOnly(true);
     window.refreshStatus(window.currentEditor());
     QVERIFY(window.unfoldButton->isVisible());
+}
+
+void WindowTest::focusGoesToTheCurrentEditor_data()
+{
+    QTest::addColumn<QString>("event");
+
+    QTest::newRow("window opens") << "show";
+    QTest::newRow("new tab") << "new tab";
+    QTest::newRow("file opened into the first tab") << "open";
+    QTest::newRow("file opened into a new tab") << "open beside";
+    QTest::newRow("open file brought forward") << "open again";
+    QTest::newRow("current tab closed") << "close current";
+    QTest::newRow("other tab closed") << "close other";
+    QTest::newRow("last tab closed") << "close last";
+    QTest::newRow("next tab") << "next tab";
+}
+
+// Keys typed after each of these land in the text, without a click first.
+void WindowTest::focusGoesToTheCurrentEditor()
+{
+    QFETCH(QString, event);
+
+    QTemporaryDir directory;
+    const QString first = writeFile(directory.filePath(QStringLiteral("first.txt")), "first\n");
+    const QString second = writeFile(directory.filePath(QStringLiteral("second.txt")), "second\n");
+    Window window;
+    if (event == QLatin1String("open beside") || event == QLatin1String("open again")
+        || event == QLatin1String("close current") || event == QLatin1String("close other")
+        || event == QLatin1String("next tab")) {
+        window.openFile(first);
+        window.openFile(second);
+    }
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    if (event != QLatin1String("show")) {
+        // Somewhere else first, as after a click on the tab strip.
+        window.tabs->tabBar()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), window.tabs->tabBar());
+    }
+
+    if (event == QLatin1String("new tab"))
+        window.newTab();
+    else if (event == QLatin1String("open"))
+        window.openFile(first);
+    else if (event == QLatin1String("open beside"))
+        window.openFile(writeFile(directory.filePath(QStringLiteral("third.txt")), "third\n"));
+    else if (event == QLatin1String("open again"))
+        window.openFile(first);
+    else if (event == QLatin1String("close current"))
+        window.closeTab(window.tabs->currentIndex());
+    else if (event == QLatin1String("close other"))
+        window.closeTab(0);
+    else if (event == QLatin1String("close last"))
+        window.closeTab(0);
+    else if (event == QLatin1String("next tab"))
+        QVERIFY(triggerAction(&window, QStringLiteral("Next Tab")));
+
+    QTRY_COMPARE(QApplication::focusWidget(), window.currentEditor());
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("typed"));
+    QVERIFY(window.currentEditor()->toPlainText().startsWith(QStringLiteral("typed")));
 }
 
 TARNWICK_TEST_MAIN(WindowTest)
