@@ -2,6 +2,8 @@
 
 #include "app/StartUp.h"
 
+#include <utility>
+
 namespace {
 
 // The services in force; set and cleared by the object itself, so nothing
@@ -13,22 +15,22 @@ Services *current = nullptr;
 Services::Services()
     : catalogue(readBuiltInLanguages())
     , tokenizer(std::make_unique<ScriptTokenizer>(highlightingScript()))
+    , previous(std::exchange(current, this))
 {
-    current = this;
 }
 
 Services::Services(QJsonArray loadedCatalogue, std::unique_ptr<ScriptTokenizer> startedTokenizer)
     : catalogue(std::move(loadedCatalogue))
     , tokenizer(std::move(startedTokenizer))
+    , previous(std::exchange(current, this))
 {
-    current = this;
 }
 
 Services::~Services()
 {
     tokenizer.reset();
     if (current == this)
-        current = nullptr;
+        current = previous;
 }
 
 QJsonArray &builtInLanguages()

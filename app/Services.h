@@ -11,7 +11,8 @@
 // catalogue and the script tokenizer, whose engine evaluates the highlighting
 // script on its own thread. Main, the tests and the benchmarks make one
 // before the first window and destroy it after the last; while it lives,
-// builtInLanguages() and scriptTokenizer() reach its parts.
+// builtInLanguages() and scriptTokenizer() reach its parts (the newest
+// services in force, when a test makes some of its own).
 class Services
 {
 public:
@@ -32,4 +33,6 @@ private:
 
     QJsonArray catalogue;
     std::unique_ptr<ScriptTokenizer> tokenizer;
+    // The services in force before these, back in force after them.
+    Services *previous;
 };

@@ -142,6 +142,8 @@ bool Syntax::tokenizeWithoutScript(const Language &language)
     // typing costs nothing.
     const int length = document()->characterCount() - 1;
     const bool tooLarge = length >= maximumTextLength;
+    if (!tooLarge && lastNotice == Notice::TooLarge)
+        lastNotice = Notice::None;
     if (!tooLarge && !language.isEmpty() && !language.isCustom() && scriptTokenizer())
         return false;
 
@@ -154,8 +156,6 @@ bool Syntax::tokenizeWithoutScript(const Language &language)
         setSpans({});
         return true;
     }
-    if (lastNotice == Notice::TooLarge)
-        lastNotice = Notice::None;
     QList<TokenSpan> spans;
     if (language.isCustom()) {
         // The lexer appends to the span list; the list in force stays until

@@ -2,12 +2,15 @@
 
 #include "app/Preferences.h"
 #include "app/Services.h"
+#include "app/Window.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
 #include <QElapsedTimer>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QJSEngine>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -181,6 +184,9 @@ void perform(Editor *editor, const QString &step)
 class SyntaxTest : public QObject
 {
     Q_OBJECT
+
+private:
+    QTemporaryDir directory;
 
 private Q_SLOTS:
     void initTestCase()
@@ -668,6 +674,163 @@ private Q_SLOTS:
         QVERIFY(!timer->isActive());
         QTest::qWait(300);
         QCOMPARE(runs, 1);
+    }
+
+    // An answer for a text that has changed since it was asked for is
+    // dropped: the spans would be off by the edit.
+    void answerForChangedTextIsDropped()
+    {
+        fakeTokens(QString::fromUtf8(R"(function (id, grammar, text) {
+            var until = Date.now() + 300; while (Date.now() < until) {}
+            return [[0, text.length, "keyword"]]; })"));
+        Editor editor;
+        editor.setPlainText(QStringLiteral("abc"));
+        editor.syntax->languageId = fixtureId;
+        editor.syntax->retokenize();
+        QVERIFY(!editor.syntax->isCurrent());
+
+        QTextCursor(editor.document()).insertText(QStringLiteral("x"));
+        editor.syntax->debounceTimer->stop();
+        QTest::qWait(600);
+        QVERIFY(editor.syntax->spans().isEmpty());
+        QVERIFY(!editor.syntax->isCurrent());
+
+        editor.syntax->retokenize();
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,4,keyword"));
+    }
+
+    // The same for the language: an answer for the language the document had
+    // is dropped once it has another.
+    void answerForFormerLanguageIsDropped()
+    {
+        fakeTokens(QString::fromUtf8(R"(function (id, grammar, text) {
+            var until = Date.now() + 300; while (Date.now() < until) {}
+            return [[0, 1, id === "fixture" ? "keyword" : "number"]]; })"));
+        Editor editor;
+        editor.setPlainText(QStringLiteral("abc"));
+        editor.syntax->languageId = fixtureId;
+        editor.syntax->retokenize();
+        editor.syntax->languageId = QStringLiteral("json");
+        QTest::qWait(600);
+        QVERIFY(editor.syntax->spans().isEmpty());
+
+        editor.syntax->retokenize();
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,1,number"));
+    }
+
+    // A tab closed while its text is being tokenised: the answer finds
+    // nobody and harms nothing.
+    void answerForClosedTabIsDropped()
+    {
+        fakeTokens(QString::fromUtf8(R"(function (id, grammar, text) {
+            var until = Date.now() + 300; while (Date.now() < until) {}
+            return [[0, 1, "keyword"]]; })"));
+        Window window;
+        Editor *first = window.currentEditor();
+        first->setPlainText(QStringLiteral("abc"));
+        first->document()->setModified(false);
+        first->syntax->languageId = fixtureId;
+        first->syntax->retokenize();
+        window.newTab();
+        QPointer<Editor> closed = first;
+        window.closeTab(0);
+        QTRY_VERIFY(!closed);
+        QTest::qWait(400);
+
+        Editor *other = window.currentEditor();
+        other->setPlainText(QStringLiteral("xyz"));
+        other->syntax->languageId = fixtureId;
+        other->syntax->retokenize();
+        QVERIFY(waitForCurrentSpans(other->syntax));
+        QCOMPARE(describe(other->syntax->spans()), QStringLiteral("0,1,keyword"));
+    }
+
+    // A text that takes longer than the budget stays uncoloured, and the
+    // user is told once, not after every pause in typing.
+    void overlongTokenisingSaysSoOnce()
+    {
+        Services services(builtInLanguages(), std::make_unique<ScriptTokenizer>(
+                                                  QStringLiteral("globalThis.aeTokens = function () { for (;;) {} };"),
+                                                  std::chrono::milliseconds(2000)));
+        QStringList notices;
+        Editor editor;
+        editor.syntax->notify = [&notices](const QString &notice) { notices.append(notice); };
+        editor.setPlainText(QStringLiteral("abc"));
+        editor.syntax->languageId = fixtureId;
+        for (int i = 0; i < 2; ++i) {
+            editor.syntax->retokenize();
+            QVERIFY(waitForCurrentSpans(editor.syntax));
+            QVERIFY(editor.syntax->spans().isEmpty());
+        }
+        QCOMPARE(notices, QStringList{QStringLiteral("Too slow to colour: tokenising took longer than 2 seconds")});
+    }
+
+    // Over the length limit nothing reaches the script, a pause costs no
+    // copy of the text, and the user is told once.
+    void tooLongToColourSaysSoOnce()
+    {
+        fakeTokens(QStringLiteral("function () { globalThis.seen = (globalThis.seen || 0) + 1; return [[0, 1, 'keyword']]; }"));
+        QStringList notices;
+        Editor editor;
+        editor.syntax->notify = [&notices](const QString &notice) { notices.append(notice); };
+        editor.setPlainText(QString(Syntax::maximumTextLength, QLatin1Char('x')));
+        editor.syntax->languageId = fixtureId;
+        for (int i = 0; i < 3; ++i) {
+            editor.syntax->retokenize();
+            QVERIFY(editor.syntax->isCurrent());
+            QVERIFY(editor.syntax->spans().isEmpty());
+        }
+        QCOMPARE(notices, QStringList{QStringLiteral("Too large to colour: more than 500,000 characters")});
+        QVERIFY(!evaluateInScriptEngine(QStringLiteral("globalThis.seen")).isValid());
+
+        // Once short enough, it is coloured again, and told again the next time.
+        QTextCursor cursor(editor.document());
+        cursor.deleteChar();
+        editor.syntax->retokenize();
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,1,keyword"));
+        cursor.insertText(QStringLiteral("x"));
+        editor.syntax->retokenize();
+        QCOMPARE(notices.size(), 2);
+    }
+
+    // Start-up: the window shows and a file's text is there before the
+    // highlighting script has been evaluated; the colours follow.
+    void coloursFollowStartUp()
+    {
+        Services services;
+        QVERIFY(!scriptTokenizer()->isReady());
+        Window window;
+        const QString path = writeFile(directory.filePath(QStringLiteral("start.json")), "{\"on\": true}\n");
+        window.openFile(path);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        Editor *editor = window.currentEditor();
+        QCOMPARE(editor->toPlainText(), QStringLiteral("{\"on\": true}\n"));
+        QVERIFY(!scriptTokenizer()->isReady());
+        QVERIFY(editor->syntax->spans().isEmpty());
+
+        QVERIFY(waitForCurrentSpans(editor->syntax));
+        QCOMPARE(colouring(editor->document()), QStringLiteral("ommmmo.kkkko|"));
+    }
+
+    // The spans of a built-in language arrive after retokenize() returns;
+    // whenCurrent() work waits for them.
+    void workWaitsForCurrentSpans()
+    {
+        Editor editor;
+        editor.setPlainText(QStringLiteral("[1]"));
+        editor.syntax->languageId = QStringLiteral("json");
+        QStringList order;
+        editor.syntax->whenCurrent([&] { order.append(describe(editor.syntax->spans())); });
+        QVERIFY(order.isEmpty());
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+        QCOMPARE(order, QStringList{QStringLiteral("0,1,operator 1,1,number 2,1,operator")});
+
+        editor.syntax->whenCurrent([&] { order.append(QStringLiteral("at once")); });
+        QCOMPARE(order.last(), QStringLiteral("at once"));
     }
 };
 
