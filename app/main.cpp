@@ -4,12 +4,14 @@
 #include "app/Services.h"
 #include "app/StartUp.h"
 #include "app/Window.h"
+#include "syntax/ScriptTokenizer.h"
 
 #include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 int main(int argc, char *argv[])
@@ -51,10 +53,13 @@ int main(int argc, char *argv[])
 
     window.reset();
     services.reset();
-    if (settingsDirectory) {
-        // Write out what is pending now, so nothing lands in the directory once it is gone.
-        appSettings().sync();
-        settingsDirectory.reset();
+    // Write out what is pending now: so nothing lands in a self-test's
+    // directory once it is gone, and nothing is lost if the process ends early.
+    appSettings().sync();
+    settingsDirectory.reset();
+    if (ScriptTokenizer::threadsLeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
     }
     application.reset();
     return status;

@@ -4,19 +4,38 @@
 #include <QPointer>
 #include <QtDebug>
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <future>
+#include <list>
 #include <mutex>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
 
-// After a text this long the engine's garbage is collected at once, so that
-// the memory its tokens took goes back before the next text comes.
-constexpr qsizetype collectingFromTextLength = 100000;
+// This engine compiles a function to machine code only after a few calls,
+// and a call already running never switches, so the first long text would be
+// tokenised by the slower interpreter. A few calls on a short text first,
+// with a long stretch no token takes, have the tokenizer compiled before.
+constexpr int warmUpCalls = 4;
+constexpr milliseconds warmUpBudget{500};
+const QString warmUpText = QStringLiteral(
+    "int main() { return \"text\" /* note */; } // line\n"
+    "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa if (x) y = 0x1f;\n");
+
+// An interrupted engine stops at its next step of script, but a single
+// regular-expression search is one step, and some take minutes on a long
+// line. A call still running this long after its interruption has its
+// thread given up: a fresh engine takes over the requests.
+constexpr milliseconds stuckAfter{1000};
+// How long stopping waits for a thread that was given up.
+constexpr milliseconds finishingWait{300};
+
+std::atomic<int> threadsLeftBehind{0};
 
 QList<TokenSpan> spansOf(const QJSValue &result)
 {
@@ -32,11 +51,15 @@ QList<TokenSpan> spansOf(const QJSValue &result)
 
 } // namespace
 
+// The requests, the engine thread serving them, and the watchdog that keeps
+// each call within its budget.
 class ScriptTokenizer::Worker
 {
 public:
-    // One piece of work for the engine's thread: a request whose answer is
-    // delivered later, a request someone waits for, or work with the engine.
+    // One piece of work: a request whose answer is delivered later, a
+    // request someone waits for, or work with the engine. Whoever finishes
+    // it first answers it: the engine's thread, or the watchdog when that
+    // thread is given up.
     struct Job
     {
         QObject *receiver = nullptr;
@@ -45,31 +68,67 @@ public:
         std::shared_ptr<std::promise<Result>> waiting;
         std::function<void(QJSEngine &)> work;
         std::shared_ptr<std::promise<void>> workDone;
+        std::atomic<bool> answered{false};
+    };
+    using JobPointer = std::shared_ptr<Job>;
+
+    // One engine with the highlighting script, on a thread of its own.
+    struct Engine
+    {
+        std::thread thread;
+        QJSEngine *engine = nullptr;
+        bool ready = false;
+        bool givenUp = false;
+        bool finished = false;
+        // The call in progress, for the watchdog.
+        JobPointer job;
+        bool calling = false;
+        quint64 call = 0;
+        quint64 interruptedCall = 0;
+        Clock::time_point deadline;
     };
 
-    Worker(ScriptTokenizer *answerer, const QString &highlightingScript, std::chrono::milliseconds callBudget)
+    Worker(ScriptTokenizer *answerer, const QString &highlightingScript, milliseconds callBudget)
         : owner(answerer)
         , script(highlightingScript)
         , budget(callBudget)
     {
-        thread = std::thread([this] { run(); });
+        std::lock_guard lock(mutex);
+        startEngine();
         watchdog = std::thread([this] { watch(); });
     }
 
     ~Worker()
     {
-        {
-            std::lock_guard lock(mutex);
-            stopping = true;
-            if (engine)
-                engine->setInterrupted(true);
+        std::unique_lock lock(mutex);
+        stopping = true;
+        for (Engine &engine : engines) {
+            if (engine.engine)
+                engine.engine->setInterrupted(true);
         }
         changed.notify_all();
-        thread.join();
+        lock.unlock();
         watchdog.join();
+
+        lock.lock();
+        for (Engine &engine : engines) {
+            if (!engine.givenUp) {
+                lock.unlock();
+                engine.thread.join();
+                lock.lock();
+            } else if (changed.wait_for(lock, finishingWait, [&engine] { return engine.finished; })) {
+                engine.thread.join();
+            } else {
+                // Still inside one search; it ends the process with it.
+                engine.thread.detach();
+                ++threadsLeftBehind;
+            }
+        }
+        for (const JobPointer &job : std::exchange(jobs, {}))
+            finish(job, Result{Result::Outcome::Stopped, {}, {}});
     }
 
-    void enqueue(Job job, bool first)
+    void enqueue(JobPointer job, bool first)
     {
         {
             std::lock_guard lock(mutex);
@@ -82,12 +141,12 @@ public:
     }
 
     // Puts the receiver's request in place of one it still has waiting.
-    void replace(Job job)
+    void replace(JobPointer job)
     {
         {
             std::lock_guard lock(mutex);
-            for (Job &waiting : jobs) {
-                if (waiting.receiver == job.receiver) {
+            for (JobPointer &waiting : jobs) {
+                if (waiting->receiver == job->receiver) {
                     waiting = std::move(job);
                     return;
                 }
@@ -100,132 +159,166 @@ public:
     void forget(QObject *receiver)
     {
         std::lock_guard lock(mutex);
-        std::erase_if(jobs, [receiver](const Job &job) { return job.receiver == receiver; });
+        std::erase_if(jobs, [receiver](const JobPointer &job) { return job->receiver == receiver; });
     }
 
     void waitUntilReady()
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return ready; });
+        changed.wait(lock, [this] { return stopping || current().ready; });
+    }
+
+    bool isReady() const
+    {
+        std::lock_guard lock(mutex);
+        return engines.back().ready;
+    }
+
+    // Answers the job, unless it has been answered already.
+    void finish(const JobPointer &job, const Result &result)
+    {
+        if (job->answered.exchange(true))
+            return;
+        if (job->waiting) {
+            job->waiting->set_value(result);
+        } else if (job->workDone) {
+            job->workDone->set_value();
+        } else if (job->deliver && result.outcome != Result::Outcome::Stopped) {
+            QMetaObject::invokeMethod(owner, [deliver = job->deliver, result] { deliver(result); },
+                                      Qt::QueuedConnection);
+        }
     }
 
     ScriptTokenizer *owner;
     const QString script;
-    const std::chrono::milliseconds budget;
+    const milliseconds budget;
 
     mutable std::mutex mutex;
     std::condition_variable changed;
-    std::deque<Job> jobs;
+    std::deque<JobPointer> jobs;
     bool stopping = false;
-    bool ready = false;
     QString evaluationError;
-    std::chrono::milliseconds evaluationTime{0};
-    QJSEngine *engine = nullptr;
-
-    // The call in progress, for the watchdog.
-    bool calling = false;
-    quint64 call = 0;
-    quint64 interruptedCall = 0;
-    Clock::time_point deadline;
+    milliseconds evaluationTime{0};
+    // Every engine made, the one in service last; the others were given up.
+    std::list<Engine> engines;
 
 private:
-    void run()
+    Engine &current() { return engines.back(); }
+
+    // Called with the mutex held.
+    void startEngine()
+    {
+        engines.emplace_back();
+        Engine *engine = &engines.back();
+        engine->thread = std::thread([this, engine] { run(*engine); });
+    }
+
+    void run(Engine &self)
     {
         auto scriptEngine = std::make_unique<QJSEngine>();
         QJSValue global = scriptEngine->globalObject();
         global.setProperty(QStringLiteral("globalThis"), global);
         {
             std::lock_guard lock(mutex);
-            engine = scriptEngine.get();
+            self.engine = scriptEngine.get();
+            if (stopping)
+                self.engine->setInterrupted(true);
         }
 
-        evaluate();
-        while (std::optional<Job> job = next())
-            perform(*job);
+        evaluate(self);
+        while (JobPointer job = next(self))
+            perform(self, job);
 
-        std::deque<Job> left;
         {
             std::lock_guard lock(mutex);
-            engine = nullptr;
-            left.swap(jobs);
+            self.engine = nullptr;
         }
         scriptEngine.reset();
-        // Nobody is left to take a delivered answer; those who wait are told.
-        for (Job &job : left) {
-            if (job.waiting)
-                job.waiting->set_value(Result{Result::Outcome::Stopped, {}, {}});
-            else if (job.workDone)
-                job.workDone->set_value();
-        }
-    }
-
-    void evaluate()
-    {
-        const Clock::time_point started = Clock::now();
-        const QJSValue result = engine->evaluate(script, QString(), 1);
         std::lock_guard lock(mutex);
-        evaluationTime = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started);
-        if (result.isError() && !stopping) {
-            evaluationError = result.toString();
-            qWarning().noquote() << "Prism initialization:" << evaluationError;
-        }
-        engine->setInterrupted(false);
-        ready = true;
+        self.finished = true;
         changed.notify_all();
     }
 
-    std::optional<Job> next()
+    void evaluate(Engine &self)
+    {
+        const Clock::time_point started = Clock::now();
+        const QJSValue result = self.engine->evaluate(script, QString(), 1);
+        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+        const bool failed = result.isError();
+        if (!failed)
+            warmUp(self);
+
+        std::lock_guard lock(mutex);
+        // An engine made to take over from a stuck one reports nothing anew.
+        if (&self == &engines.front()) {
+            evaluationTime = took;
+            if (failed && !stopping) {
+                evaluationError = result.toString();
+                qWarning().noquote() << "Prism initialization:" << evaluationError;
+            }
+        }
+        if (!stopping)
+            self.engine->setInterrupted(false);
+        self.ready = true;
+        changed.notify_all();
+    }
+
+    void warmUp(Engine &self)
+    {
+        const Request request{QStringLiteral("cpp"), QStringLiteral("cpp"), warmUpText};
+        for (int i = 0; i < warmUpCalls; ++i) {
+            if (tokenize(self, nullptr, request, false, std::min(budget, warmUpBudget)).outcome
+                != Result::Outcome::Spans)
+                break;
+        }
+    }
+
+    JobPointer next(Engine &self)
     {
         std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return stopping || !jobs.empty(); });
-        if (stopping)
-            return std::nullopt;
-        Job job = std::move(jobs.front());
+        changed.wait(lock, [this, &self] { return stopping || self.givenUp || !jobs.empty(); });
+        if (stopping || self.givenUp)
+            return nullptr;
+        JobPointer job = std::move(jobs.front());
         jobs.pop_front();
         return job;
     }
 
-    void perform(Job &job)
+    void perform(Engine &self, const JobPointer &job)
     {
-        if (job.work) {
-            job.work(*engine);
-            job.workDone->set_value();
+        if (job->work) {
+            job->work(*self.engine);
+            finish(job, {});
             return;
         }
-        finish(job, tokenize(job.request, bool(job.waiting)));
+        finish(job, tokenize(self, job, job->request, bool(job->waiting), budget));
     }
 
-    void finish(Job &job, const Result &result)
-    {
-        if (job.waiting)
-            job.waiting->set_value(result);
-        else
-            QMetaObject::invokeMethod(owner, [deliver = std::move(job.deliver), result] { deliver(result); },
-                                      Qt::QueuedConnection);
-    }
-
-    Result tokenize(const Request &request, bool describe)
+    Result tokenize(Engine &self, const JobPointer &job, const Request &request, bool describe,
+                    milliseconds callBudget)
     {
         {
             std::lock_guard lock(mutex);
-            calling = true;
-            ++call;
-            deadline = Clock::now() + budget;
+            self.job = job;
+            self.calling = true;
+            ++self.call;
+            self.deadline = Clock::now() + callBudget;
         }
         changed.notify_all();
 
-        const QJSValue aeTokens = engine->globalObject().property(QStringLiteral("aeTokens"));
+        const QJSValue aeTokens = self.engine->globalObject().property(QStringLiteral("aeTokens"));
         const QJSValue output = aeTokens.call({request.languageId, request.grammar, request.text});
 
         bool interrupted = false;
         bool stopped = false;
         {
             std::lock_guard lock(mutex);
-            calling = false;
-            interrupted = interruptedCall == call;
-            stopped = stopping;
-            if (!stopping)
-                engine->setInterrupted(false);
+            self.job.reset();
+            self.calling = false;
+            interrupted = self.interruptedCall == self.call;
+            stopped = stopping || self.givenUp;
+            if (!stopped)
+                self.engine->setInterrupted(false);
         }
         changed.notify_all();
 
@@ -240,32 +333,46 @@ private:
             result.spans = spansOf(output);
         if (describe || result.outcome == Result::Outcome::Failed)
             result.description = output.toString();
-        if (request.text.size() >= collectingFromTextLength)
-            engine->collectGarbage();
         return result;
     }
 
-    // Interrupts a call that outlives its budget.
+    // Interrupts a call that outlives its budget, and gives up the engine
+    // of a call that goes on regardless.
     void watch()
     {
         std::unique_lock lock(mutex);
         while (!stopping) {
-            if (!calling || interruptedCall == call) {
+            Engine &engine = current();
+            if (!engine.calling || engine.interruptedCall == engine.call) {
                 changed.wait(lock);
                 continue;
             }
-            const quint64 watched = call;
-            const bool ended = changed.wait_until(lock, deadline, [this, watched] {
-                return stopping || !calling || call != watched;
-            });
-            if (!ended) {
-                interruptedCall = watched;
-                engine->setInterrupted(true);
-            }
+            const quint64 watched = engine.call;
+            const auto callEnded = [this, &engine, watched] {
+                return stopping || !engine.calling || engine.call != watched;
+            };
+            if (changed.wait_until(lock, engine.deadline, callEnded))
+                continue;
+            engine.interruptedCall = watched;
+            engine.engine->setInterrupted(true);
+            if (changed.wait_until(lock, engine.deadline + stuckAfter, callEnded))
+                continue;
+            giveUp(engine);
         }
     }
 
-    std::thread thread;
+    // Called with the mutex held.
+    void giveUp(Engine &engine)
+    {
+        engine.givenUp = true;
+        if (engine.job) {
+            const JobPointer job = engine.job;
+            finish(job, Result{Result::Outcome::TimedOut, {}, {}});
+        }
+        startEngine();
+        changed.notify_all();
+    }
+
     std::thread watchdog;
 };
 
@@ -281,10 +388,10 @@ ScriptTokenizer::~ScriptTokenizer()
 
 void ScriptTokenizer::request(QObject *receiver, Request request, std::function<void(const Result &)> answer)
 {
-    Worker::Job job;
-    job.receiver = receiver;
-    job.request = std::move(request);
-    job.deliver = [guard = QPointer<QObject>(receiver), answer = std::move(answer)](const Result &result) {
+    auto job = std::make_shared<Worker::Job>();
+    job->receiver = receiver;
+    job->request = std::move(request);
+    job->deliver = [guard = QPointer<QObject>(receiver), answer = std::move(answer)](const Result &result) {
         if (guard)
             answer(result);
     };
@@ -298,10 +405,10 @@ void ScriptTokenizer::forget(QObject *receiver)
 
 ScriptTokenizer::Result ScriptTokenizer::tokenizeNow(const Request &request)
 {
-    Worker::Job job;
-    job.request = request;
-    job.waiting = std::make_shared<std::promise<Result>>();
-    std::future<Result> answer = job.waiting->get_future();
+    auto job = std::make_shared<Worker::Job>();
+    job->request = request;
+    job->waiting = std::make_shared<std::promise<Result>>();
+    std::future<Result> answer = job->waiting->get_future();
     worker->enqueue(std::move(job), true);
     return answer.get();
 }
@@ -315,18 +422,17 @@ QString ScriptTokenizer::evaluationError()
 
 void ScriptTokenizer::withEngine(const std::function<void(QJSEngine &)> &work)
 {
-    Worker::Job job;
-    job.work = work;
-    job.workDone = std::make_shared<std::promise<void>>();
-    std::future<void> done = job.workDone->get_future();
+    auto job = std::make_shared<Worker::Job>();
+    job->work = work;
+    job->workDone = std::make_shared<std::promise<void>>();
+    std::future<void> done = job->workDone->get_future();
     worker->enqueue(std::move(job), true);
     done.get();
 }
 
 bool ScriptTokenizer::isReady() const
 {
-    std::lock_guard lock(worker->mutex);
-    return worker->ready;
+    return worker->isReady();
 }
 
 std::chrono::milliseconds ScriptTokenizer::budget() const
@@ -338,4 +444,9 @@ std::chrono::milliseconds ScriptTokenizer::evaluationTime() const
 {
     std::lock_guard lock(worker->mutex);
     return worker->evaluationTime;
+}
+
+bool ScriptTokenizer::threadsLeftRunning()
+{
+    return threadsLeftBehind > 0;
 }

@@ -16,7 +16,10 @@ class QJSEngine;
 // The engine is made, fed the script and called there and nowhere else, so
 // no other thread ever waits for it: callers send a text and get its spans
 // back later, on their own thread. Each call has a time budget; past it the
-// engine is interrupted and the text gets no spans.
+// engine is interrupted and the text gets no spans. A call that goes on
+// regardless (one regular-expression search can run for minutes, and no
+// interruption reaches inside it) has its thread given up, and a fresh
+// engine serves the requests that follow.
 class ScriptTokenizer : public QObject
 {
     Q_OBJECT
@@ -70,6 +73,10 @@ public:
 
     bool isReady() const;
     std::chrono::milliseconds budget() const;
+    // True once stopping had to leave behind a thread stuck in a search
+    // that no interruption reaches; the process should then end without
+    // running the destructors of static objects under that thread's feet.
+    static bool threadsLeftRunning();
     // How long evaluating the script took; zero until it is done.
     std::chrono::milliseconds evaluationTime() const;
 

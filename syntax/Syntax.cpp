@@ -74,7 +74,7 @@ Syntax::Syntax(QTextDocument *document)
 {
     debounceTimer->setSingleShot(true);
     debounceTimer->setInterval(debounceMilliseconds);
-    connect(debounceTimer, &QTimer::timeout, this, [this] { retokenize(); });
+    connect(debounceTimer, &QTimer::timeout, this, [this] { retokenizeAfterEdit(); });
     // Colouring marks text as changed too, with nothing removed or added;
     // only a change of the text counts.
     connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
@@ -117,6 +117,16 @@ void Syntax::retokenize()
                                });
 }
 
+// A text that ran out of time would most likely run out again after an edit,
+// and a search that no interruption reaches costs a whole engine's thread:
+// editing alone does not try again.
+void Syntax::retokenizeAfterEdit()
+{
+    if (tooSlow)
+        return;
+    retokenize();
+}
+
 void Syntax::retokenizeNow()
 {
     debounceTimer->stop();
@@ -148,6 +158,7 @@ bool Syntax::tokenizeWithoutScript(const Language &language)
         return false;
 
     answerPending = false;
+    tooSlow = false;
     spansRevision = revision;
     spansLanguageId = languageId;
     if (tooLarge) {
@@ -170,6 +181,7 @@ bool Syntax::tokenizeWithoutScript(const Language &language)
 
 void Syntax::applyAnswer(const QList<TokenSpan> &spans, bool timedOut)
 {
+    tooSlow = timedOut;
     if (timedOut)
         tell(Notice::TooSlow);
     else if (lastNotice == Notice::TooSlow)

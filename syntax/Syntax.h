@@ -73,6 +73,7 @@ private:
     std::optional<QList<QTextLayout::FormatRange>> formatRanges(const QTextBlock &block) const;
     // Spans that need no script: true when it settled the spans.
     bool tokenizeWithoutScript(const Language &language);
+    void retokenizeAfterEdit();
     void applyAnswer(const QList<TokenSpan> &spans, bool timedOut);
     void setSpans(QList<TokenSpan> spans);
     void tell(Notice notice);
@@ -86,6 +87,9 @@ private:
     bool answerPending = false;
     QList<std::function<void()>> workWaitingForSpans;
     Notice lastNotice = Notice::None;
+    // Set when the text ran out of time: a pause in typing asks again only
+    // once something else (the language, say) has asked and been answered.
+    bool tooSlow = false;
     // The colour map, indexed by token kind: a format that sets the
     // foreground only, for each kind with a valid colour. Kinds without one,
     // and Other, stay uncoloured.

@@ -15,6 +15,9 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
+#include <cstdlib>
+
 TestEnvironment::TestEnvironment()
     : settingsDirectory(std::make_unique<QTemporaryDir>())
 {
@@ -96,4 +99,13 @@ bool waitForCurrentSpans(Syntax *syntax, int milliseconds)
 {
     return QTest::qWaitFor([syntax] { return syntax->isCurrent() && !syntax->debounceTimer->isActive(); },
                            milliseconds);
+}
+
+int endTestProcess(int status)
+{
+    if (ScriptTokenizer::threadsLeftRunning()) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
 }

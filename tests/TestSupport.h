@@ -41,6 +41,10 @@ QVariant evaluateInScriptEngine(const QString &source, QString *error = nullptr)
 // as it is; false when they are not within the time.
 bool waitForCurrentSpans(class Syntax *syntax, int milliseconds = 20000);
 
+// The status to end a test process with; ends it at once, skipping the
+// destructors of static objects, when a tokenizer left a stuck thread behind.
+int endTestProcess(int status);
+
 // Writes a fixture file (creating its directory) and reads one back.
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
@@ -51,7 +55,11 @@ QByteArray readFile(const QString &path);
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))                                                 \
             qputenv("QT_QPA_PLATFORM", "offscreen");                                                         \
         QApplication application(argc, argv);                                                                \
-        TestEnvironment environment;                                                                         \
-        TestClass test;                                                                                      \
-        return QTest::qExec(&test, argc, argv);                                                              \
+        int status = 0;                                                                                      \
+        {                                                                                                    \
+            TestEnvironment environment;                                                                     \
+            TestClass test;                                                                                  \
+            status = QTest::qExec(&test, argc, argv);                                                        \
+        }                                                                                                    \
+        return endTestProcess(status);                                                                       \
     }

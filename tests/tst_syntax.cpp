@@ -748,12 +748,15 @@ private Q_SLOTS:
     }
 
     // A text that takes longer than the budget stays uncoloured, and the
-    // user is told once, not after every pause in typing.
+    // user is told once, not after every pause in typing; typing alone does
+    // not make it try again, asking anew does.
     void overlongTokenisingSaysSoOnce()
     {
-        Services services(builtInLanguages(), std::make_unique<ScriptTokenizer>(
-                                                  QStringLiteral("globalThis.aeTokens = function () { for (;;) {} };"),
-                                                  std::chrono::milliseconds(2000)));
+        Services services(builtInLanguages(),
+                          std::make_unique<ScriptTokenizer>(
+                              QStringLiteral("globalThis.calls = 0;"
+                                             "globalThis.aeTokens = function () { ++calls; for (;;) {} };"),
+                              std::chrono::milliseconds(2000)));
         QStringList notices;
         Editor editor;
         editor.syntax->notify = [&notices](const QString &notice) { notices.append(notice); };
@@ -765,6 +768,17 @@ private Q_SLOTS:
             QVERIFY(editor.syntax->spans().isEmpty());
         }
         QCOMPARE(notices, QStringList{QStringLiteral("Too slow to colour: tokenising took longer than 2 seconds")});
+
+        const int calls = evaluateInScriptEngine(QStringLiteral("calls")).toInt();
+        editor.insertPlainText(QStringLiteral("d"));
+        QVERIFY(editor.syntax->debounceTimer->isActive());
+        QTRY_VERIFY(!editor.syntax->debounceTimer->isActive());
+        QTest::qWait(100);
+        QCOMPARE(evaluateInScriptEngine(QStringLiteral("calls")).toInt(), calls);
+
+        editor.syntax->retokenize();
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+        QCOMPARE(evaluateInScriptEngine(QStringLiteral("calls")).toInt(), calls + 1);
     }
 
     // Over the length limit nothing reaches the script, a pause costs no

@@ -25,6 +25,7 @@ private Q_SLOTS:
     void forgottenRequestIsNeverAnswered();
     void overlongCallIsInterruptedAndEngineStaysUsable();
     void stoppingEndsALongCallAtOnce();
+    void searchOutOfReachGivesUpTheEngine();
     void evaluationErrorIsReportedAndLogged();
 };
 
@@ -133,6 +134,7 @@ void TokenizerTest::answerForGoneReceiverIsDropped()
 void TokenizerTest::forgottenRequestIsNeverAnswered()
 {
     ScriptTokenizer tokenizer(testScript);
+    const int callsBefore = evaluateIn(tokenizer, QStringLiteral("calls")).toInt();
     QObject busy;
     QObject receiver;
     bool answered = false;
@@ -143,7 +145,7 @@ void TokenizerTest::forgottenRequestIsNeverAnswered()
     QTest::qWait(300);
     QVERIFY(!answered);
     // The forgotten text never reached the script.
-    QCOMPARE(evaluateIn(tokenizer, QStringLiteral("calls")).toInt(), 2);
+    QCOMPARE(evaluateIn(tokenizer, QStringLiteral("calls")).toInt(), callsBefore + 2);
 }
 
 void TokenizerTest::overlongCallIsInterruptedAndEngineStaysUsable()
@@ -189,6 +191,31 @@ void TokenizerTest::stoppingEndsALongCallAtOnce()
     QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
     QTest::qWait(50);
     QVERIFY(!answered);
+}
+
+// One regular-expression search is one step for the engine, and no
+// interruption reaches inside it; this one takes many seconds. Its engine
+// is given up, the request is answered as timed out, and a fresh engine
+// answers the next one while the search goes on.
+void TokenizerTest::searchOutOfReachGivesUpTheEngine()
+{
+    ScriptTokenizer tokenizer(QStringLiteral(R"js(
+        globalThis.aeTokens = function (id, grammar, text) {
+            if (text === 'stuck')
+                /\S.*(?:\n)(?:==+)(?=[ \t]*$)/m.exec('x'.repeat(150000));
+            return [[0, text.length, 'keyword']];
+        };
+    )js"), std::chrono::milliseconds(300));
+    QVERIFY(tokenizer.evaluationError().isEmpty());
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(tokenizer.tokenizeNow(requestFor(QStringLiteral("stuck"))).outcome, Outcome::TimedOut);
+    QVERIFY2(elapsed.elapsed() < 6000, qPrintable(QString::number(elapsed.elapsed())));
+
+    const ScriptTokenizer::Result next = tokenizer.tokenizeNow(requestFor(QStringLiteral("next")));
+    QCOMPARE(next.outcome, Outcome::Spans);
+    QCOMPARE(next.spans, (QList<TokenSpan>{{0, 4, TokenKind::Keyword}}));
 }
 
 void TokenizerTest::evaluationErrorIsReportedAndLogged()

@@ -1,0 +1,108 @@
+#include "TestSupport.h"
+
+#include "app/StartUp.h"
+#include "syntax/ScriptTokenizer.h"
+
+#include <QElapsedTimer>
+
+// Texts within the length limit that once ended the whole program (the
+// engine's collector overran on the long chain of tokens Prism keeps), ran
+// for minutes, or took gigabytes: each must come back within the time budget,
+// with spans, timed out, or with the call stack overflowing as it does in
+// Node, and leave the engine usable for the next text; that includes the
+// Markdown texts on which a single search runs for minutes, whose engine is
+// given up for a fresh one.
+class HostileTextTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void endsWithinBudget_data();
+    void endsWithinBudget();
+
+private:
+    std::unique_ptr<ScriptTokenizer> tokenizer;
+};
+
+namespace {
+
+// Short, so that the rows that run out of time do so quickly.
+constexpr std::chrono::milliseconds budget{1500};
+// What the call may take past its budget: stopping the engine, handing the
+// answer over, and a busy machine. Without the interruption these texts run
+// for minutes or end the process.
+constexpr qint64 slackMilliseconds = 8000;
+
+QString repeated(const QString &unit, qsizetype length)
+{
+    QString text;
+    text.reserve(length + unit.size());
+    while (text.size() < length)
+        text += unit;
+    text.truncate(length);
+    return text;
+}
+
+QString nested(const QString &open, const QString &close, int depth)
+{
+    return open.repeated(depth) + QLatin1Char('x') + close.repeated(depth);
+}
+
+} // namespace
+
+void HostileTextTest::initTestCase()
+{
+    tokenizer = std::make_unique<ScriptTokenizer>(highlightingScript(), budget);
+    QCOMPARE(tokenizer->evaluationError(), QString());
+}
+
+void HostileTextTest::endsWithinBudget_data()
+{
+    QTest::addColumn<QString>("grammar");
+    QTest::addColumn<QString>("text");
+
+    const QString denseLine = repeated(QStringLiteral("foo(bar, 'baz', 42) + x[i] * y; "), 450000);
+    const QString deepNesting = nested(QStringLiteral("({["), QStringLiteral("]})"), 50000);
+    const QString unterminated = repeated(QStringLiteral("\"'`/* <!-- x = \"a\\\" "), 200000);
+    // The grammars the dense line ended the program in, or that ran longest.
+    for (const char *grammar : {"cpp", "c", "objectivec", "swift", "javascript", "typescript", "csharp", "php",
+                                "scala", "haskell", "glsl", "django", "ruby", "sql", "perl", "markdown", "dot"}) {
+        QTest::addRow("%s, dense line", grammar) << grammar << denseLine;
+    }
+    for (const char *grammar : {"cpp", "javascript", "markdown", "perl", "dot", "csv"}) {
+        QTest::addRow("%s, deep nesting", grammar) << grammar << deepNesting;
+        QTest::addRow("%s, unterminated strings and comments", grammar) << grammar << unterminated;
+    }
+    QTest::newRow("c, quotes and backticks") << "c" << repeated(QStringLiteral("\"'`"), 16000);
+    QTest::newRow("cpp, hashes and words") << "cpp" << repeated(QStringLiteral("#x "), 50000);
+    QTest::newRow("cpp, runs of # and *") << "cpp" << repeated(QStringLiteral("##**#*"), 100000);
+    QTest::newRow("objectivec, runs of # and *") << "objectivec" << repeated(QStringLiteral("##**#*"), 100000);
+    QTest::newRow("swift, backslashes") << "swift" << QString(100000, QLatin1Char('\\'));
+    QTest::newRow("csv, ordinary rows") << "csv" << repeated(QStringLiteral("1,\"two, three\",4.5,six,\"seven\"\n"), 200000);
+    QTest::newRow("markdown, one long line") << "markdown" << repeated(QStringLiteral("*a* _b_ `c` [d](e) **f** "), 120000);
+}
+
+void HostileTextTest::endsWithinBudget()
+{
+    QFETCH(QString, grammar);
+    QFETCH(QString, text);
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const ScriptTokenizer::Result result = tokenizer->tokenizeNow({grammar, grammar, text});
+    const qint64 took = elapsed.elapsed();
+    QVERIFY2(result.outcome == ScriptTokenizer::Result::Outcome::Spans
+                 || result.outcome == ScriptTokenizer::Result::Outcome::TimedOut
+                 || (result.outcome == ScriptTokenizer::Result::Outcome::Failed
+                     && result.description.contains(QLatin1String("RangeError"))),
+             qPrintable(result.description));
+    QVERIFY2(took < budget.count() + slackMilliseconds, qPrintable(QStringLiteral("%1 ms").arg(took)));
+
+    // The engine is as good as before for the next text.
+    const ScriptTokenizer::Result next = tokenizer->tokenizeNow({grammar, grammar, QStringLiteral("x = 1;\n")});
+    QCOMPARE(next.outcome, ScriptTokenizer::Result::Outcome::Spans);
+}
+
+TARNWICK_TEST_MAIN(HostileTextTest)
+#include "tst_hostile.moc"
