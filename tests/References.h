@@ -3,12 +3,15 @@
 // The slow, obvious versions of work the program now does faster: the tests
 // compare the program with them, and the benchmarks time both.
 
+#include "editor/Editor.h"
 #include "languages/Language.h"
+#include "search/FindReplace.h"
 #include "syntax/TokenSpan.h"
 
 #include <QList>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTextDocument>
 
 namespace Reference {
 
@@ -76,6 +79,32 @@ inline QList<TokenSpan> customLanguageSpans(const QString &text, const QRegularE
 inline QList<TokenSpan> customLanguageSpans(const QString &text, const Language &language)
 {
     return customLanguageSpans(text, customLanguagePattern(language));
+}
+
+// Find Next and Previous through the text widgets' own document search,
+// which takes a line the engine gives up on for one without a match.
+inline QString findMatch(Editor *editor, const SearchOptions &options, bool backward)
+{
+    const QRegularExpression expression = searchExpression(options);
+    if (!isUsable(options, expression))
+        return QStringLiteral("Enter a valid search pattern.");
+
+    QTextDocument::FindFlags flags;
+    if (options.caseSensitive)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (backward)
+        flags |= QTextDocument::FindBackward;
+    QTextDocument *document = editor->document();
+    QTextCursor found = document->find(expression, editor->textCursor(), flags);
+    if (found.isNull()) {
+        QTextCursor wrapped(document);
+        wrapped.movePosition(backward ? QTextCursor::End : QTextCursor::Start);
+        found = document->find(expression, wrapped, flags);
+    }
+    if (found.isNull())
+        return QStringLiteral("No match");
+    editor->setTextCursor(found);
+    return QStringLiteral("Match found");
 }
 
 } // namespace Reference
