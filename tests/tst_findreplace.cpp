@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRandomGenerator>
 
@@ -61,6 +62,8 @@ private Q_SLOTS:
     void findDialogFields_data();
     void findDialogFields();
     void replaceDialogRunsEachOperation();
+    void dialogReportsWhatEndsAnOperation_data();
+    void dialogReportsWhatEndsAnOperation();
     void replaceOnPreviewOpensNoDialog();
 };
 
@@ -969,6 +972,68 @@ void FindReplaceTest::replaceDialogRunsEachOperation()
     QCOMPARE(statuses, (QStringList{QString(), QStringLiteral("Match found"), QStringLiteral("Match found"),
                                     QStringLiteral("2 replacements")}));
     QCOMPARE(editor->toPlainText(), QStringLiteral("dog cow\ncow bird"));
+}
+
+void FindReplaceTest::dialogReportsWhatEndsAnOperation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("engine gives up on Next") << backtrackingLines(1000, 30) << "(a|a)+$" << "Next" << false
+                                             << tooComplex;
+    QTest::newRow("engine gives up on Replace All") << "x\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\nx\n" << "x|(a|a)+$"
+                                                    << "Replace All" << false << tooComplex + " Nothing was replaced.";
+    // Each line takes the engine about a hundredth of a second: the whole
+    // search would take half a minute.
+    QTest::newRow("Next stopped") << backtrackingLines(3000, 20) << "(a|a)+$" << "Next" << true << "Search stopped.";
+    QTest::newRow("Replace All stopped") << QStringLiteral("x\n").repeated(400000) << "x" << "Replace All" << true
+                                         << "Replace All stopped. Nothing was replaced.";
+}
+
+// A long search shows its progress after a moment and can be stopped there;
+// what ended an operation, the user or the engine, shows in the dialog.
+void FindReplaceTest::dialogReportsWhatEndsAnOperation()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, findText);
+    QFETCH(QString, button);
+    QFETCH(bool, stop);
+    QFETCH(QString, status);
+
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(text);
+
+    QString shown;
+    QString progressLabel;
+    DialogAnswers answers;
+    answers.answer<QDialog>([&](QDialog *widget) {
+        const FindDialog dialog(widget);
+        QVERIFY(dialog.findField && dialog.replaceField);
+        dialog.findField->setText(findText);
+        dialog.replaceField->setText(QStringLiteral("y"));
+        dialog.regularExpression->setChecked(true);
+        dialog.click(button);
+        shown = dialog.status->text();
+        dialog.close();
+    });
+    if (stop) {
+        answers.answer<QProgressDialog>([&](QProgressDialog *progress) {
+            progressLabel = progress->labelText();
+            progress->findChild<QPushButton *>()->click();
+        });
+    }
+    window.showFindDialog(true);
+
+    QCOMPARE(shown, status);
+    QCOMPARE(editor->toPlainText(), text);
+    QVERIFY(!editor->textCursor().hasSelection());
+    QVERIFY(!editor->document()->isUndoAvailable());
+    if (stop)
+        QVERIFY(progressLabel == QStringLiteral("Searching…") || progressLabel == QStringLiteral("Replacing…"));
 }
 
 void FindReplaceTest::replaceOnPreviewOpensNoDialog()
