@@ -3,15 +3,21 @@
 // The slow, obvious versions of work the program now does faster: the tests
 // compare the program with them, and the benchmarks time both.
 
+#include "editor/Completion.h"
 #include "editor/Editor.h"
 #include "languages/Language.h"
+#include "languages/Languages.h"
 #include "search/FindReplace.h"
+#include "syntax/Syntax.h"
 #include "syntax/TokenSpan.h"
 
 #include <QList>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 #include <QTextDocument>
+
+#include <algorithm>
 
 namespace Reference {
 
@@ -105,6 +111,34 @@ inline QString findMatch(Editor *editor, const SearchOptions &options, bool back
         return QStringLiteral("No match");
     editor->setTextCursor(found);
     return QStringLiteral("Match found");
+}
+
+// Completion candidates from the whole plain text of the document, cut to
+// the scan limit afterwards.
+inline QStringList completionCandidates(Editor *editor, const QString &prefix)
+{
+    static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}_$][\\p{L}\\p{N}_$]+"));
+    QSet<QString> words;
+    const Language language = findLanguage(editor->syntax->languageId);
+    for (const QStringList &list : {language.completions(), language.keywords()}) {
+        for (const QString &word : list)
+            words.insert(word);
+    }
+    const QString text = editor->toPlainText();
+    QStringView scanned = QStringView(text).left(completionScanLimit);
+    if (!scanned.isEmpty() && scanned.back().isHighSurrogate())
+        scanned.chop(1);
+    QRegularExpressionMatchIterator matches = wordPattern.globalMatch(scanned);
+    while (matches.hasNext())
+        words.insert(matches.next().captured());
+    QStringList candidates;
+    for (const QString &word : std::as_const(words)) {
+        if (word != prefix && word.startsWith(prefix, Qt::CaseInsensitive))
+            candidates.append(word);
+    }
+    std::sort(candidates.begin(), candidates.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return candidates;
 }
 
 } // namespace Reference
