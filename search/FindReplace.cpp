@@ -162,13 +162,19 @@ int positionAfter(int position, const QList<PendingReplacement> &pending)
 }
 
 // Consecutive matches whose gaps hold no line break, with the text that
-// replaces the stretch they cover.
+// replaces the stretch they cover. Matches that hold line breaks themselves
+// can make a run over many lines: a run stops after a bounded number of them,
+// so that joining a million lines makes many small edits, not one that keeps
+// the window waiting.
 struct Run
 {
     int start = 0;
     int end = 0;
+    qsizetype lineBreaks = 0;
     QString replacement;
 };
+
+constexpr qsizetype maximumLineBreaksPerRun = 64;
 
 // The runs of the matches in the document's raw text, where a line break is a
 // paragraph separator and the text between the matches is kept exactly as it
@@ -181,13 +187,14 @@ QList<Run> runsOf(const QString &rawText, const QList<PendingReplacement> &pendi
         const QStringView gap = runs.isEmpty()
                                     ? QStringView()
                                     : QStringView(rawText).mid(runs.last().end, entry.start - runs.last().end);
-        if (runs.isEmpty() || gap.contains(QChar::ParagraphSeparator))
-            runs.append({entry.start, entry.start, QString()});
+        if (runs.isEmpty() || runs.last().lineBreaks >= maximumLineBreaksPerRun || gap.contains(QChar::ParagraphSeparator))
+            runs.append({entry.start, entry.start, 0, QString()});
         else
             runs.last().replacement += gap;
         Run &run = runs.last();
         run.replacement += entry.text;
         run.end = entry.start + entry.length;
+        run.lineBreaks += QStringView(rawText).mid(entry.start, entry.length).count(QChar::ParagraphSeparator);
     }
     return runs;
 }

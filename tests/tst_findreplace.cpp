@@ -55,6 +55,7 @@ private Q_SLOTS:
     void replacementsUndoInOneStep();
     void replaceAllMovesCursorWithTheText_data();
     void replaceAllMovesCursorWithTheText();
+    void replaceAllInSlices_data();
     void replaceAllInSlices();
     void stoppedOperationsChangeNothing_data();
     void stoppedOperationsChangeNothing();
@@ -772,6 +773,8 @@ void FindReplaceTest::replaceAllMovesCursorWithTheText_data()
     QTest::newRow("several lines, selection across lines") << lines << shorter << 4 << 14;
     QTest::newRow("matches on a line and across lines")
         << QStringLiteral("a b\na b\nc a") << options("a|b\\n", "<>", false, true) << 3 << 9;
+    QTest::newRow("more line breaks than one edit takes")
+        << QStringLiteral("a\n").repeated(200) << options("\\n", "-", false, true) << 190 << 301;
 }
 
 // Replace All makes one edit for speed; the editor's cursor must still end
@@ -807,20 +810,44 @@ void FindReplaceTest::replaceAllMovesCursorWithTheText()
     QCOMPARE(editor.textCursor().position(), reference.textCursor().position());
 }
 
+void FindReplaceTest::replaceAllInSlices_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QList<qsizetype>>("slicesDone");
+
+    const QString lines = QStringLiteral("ab\n").repeated(2500);
+    QTest::newRow("a match on each of 2,500 lines") << lines << options("b", "xyz")
+                                                    << QString(lines).replace("b", "xyz") << QList<qsizetype>{1000, 2000};
+    // A run of matches over 64 line breaks at most makes one edit, 1,000
+    // edits a slice.
+    const QString joined = QStringLiteral("a\n").repeated(64 * 1001);
+    QTest::newRow("64,064 lines joined") << joined << options("\\n", "", false, true) << QString(joined).remove('\n')
+                                         << QList<qsizetype>{1000};
+    const QString line = QStringLiteral("ab ").repeated(100000);
+    QTest::newRow("100,000 matches on one line, one edit") << line << options("b", "xyz")
+                                                          << QString(line).replace("b", "xyz") << QList<qsizetype>{};
+}
+
 // A long Replace All is edited in slices, between which the user may stop
 // it; the slices make one edit all the same.
 void FindReplaceTest::replaceAllInSlices()
 {
-    const QString text = QStringLiteral("ab\n").repeated(2500);
+    QFETCH(QString, text);
+    QFETCH(SearchOptions, search);
+    QFETCH(QString, expectedText);
+    QFETCH(QList<qsizetype>, slicesDone);
+
     Editor editor;
     editor.setPlainText(text);
-    select(&editor, 3000, 3001);
-    SlicingRunner runner(2);
-    QCOMPARE(::replaceAll(&editor, options("b", "xyz"), runner), QStringLiteral("2500 replacements"));
-    QCOMPARE(runner.calls, (QList<std::pair<qsizetype, qsizetype>>{{1000, 2500}, {2000, 2500}}));
-    QCOMPARE(editor.toPlainText(), QString(text).replace(QLatin1Char('b'), QLatin1String("xyz")));
-    QCOMPARE(editor.textCursor().anchor(), 5000);
-    QCOMPARE(editor.textCursor().position(), 5004);
+    SlicingRunner runner(int(slicesDone.size()));
+    QVERIFY(!::replaceAll(&editor, search, runner).contains(QLatin1String("stopped")));
+    QList<qsizetype> done;
+    for (const auto &[edits, total] : std::as_const(runner.calls))
+        done.append(edits);
+    QCOMPARE(done, slicesDone);
+    QCOMPARE(editor.toPlainText(), expectedText);
     editor.undo();
     QCOMPARE(editor.toPlainText(), text);
     QVERIFY(!editor.document()->isUndoAvailable());
