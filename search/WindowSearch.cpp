@@ -43,6 +43,7 @@ public:
         : findDialog(dialog)
         , progress(QStringLiteral("Searching…"), QStringLiteral("Stop"), 0, 0, dialog)
     {
+        progress.setWindowTitle(dialog->windowTitle());
         progress.setWindowModality(Qt::WindowModal);
         progress.setMinimumDuration(showAfterMilliseconds);
         showTimer.setSingleShot(true);
