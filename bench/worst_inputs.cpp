@@ -19,8 +19,10 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QPlainTextDocumentLayout>
 #include <QTextBlock>
 
+#include <array>
 #include <thread>
 
 namespace {
@@ -88,8 +90,9 @@ void timeFolding()
         {"one Markdown line of hashes", filled("#", foldableLength), "markdown"},
     };
 
-    out() << "Folding, 1,999,999 characters (ms): fold regions; in a shown window, Fold All, Unfold All and Fold "
-             "Current Block with the cursor half-way, each with its repaint\n";
+    out() << "Folding, 1,999,999 characters (ms): fold regions; in a shown window, each with its repaint, Fold All "
+             "with the plain-text layout (before) and the editor's (after) and their ratio, then Unfold All and "
+             "Fold Current Block with the cursor half-way\n";
     for (const Input &input : inputs) {
         Editor editor;
         editor.setPlainText(input.text);
@@ -99,33 +102,48 @@ void timeFolding()
             regions = foldRegions(editor.document(), input.languageId, &editor).size();
         });
 
-        Window window;
-        window.resize(900, 700);
-        window.show();
-        Editor *shown = window.currentEditor();
-        shown->setPlainText(input.text);
-        shown->syntax->languageId = input.languageId;
-        QCoreApplication::processEvents();
-        const double foldAll = millisecondsOf([&] {
-            foldBlocks(shown, true);
+        std::array<double, 2> foldAll{};
+        double unfold = 0;
+        double foldCurrent = 0;
+        for (const bool plainLayout : {true, false}) {
+            Window window;
+            window.resize(900, 700);
+            window.show();
+            Editor *shown = window.currentEditor();
+            if (plainLayout) {
+                auto *document = new QTextDocument(shown);
+                document->setDocumentLayout(new QPlainTextDocumentLayout(document));
+                shown->setDocument(document);
+                shown->syntax->setDocument(document);
+            }
+            shown->setPlainText(input.text);
+            shown->syntax->languageId = input.languageId;
             QCoreApplication::processEvents();
-        });
-        const double unfold = millisecondsOf([&] {
+            foldAll[plainLayout ? 0 : 1] = millisecondsOf([&] {
+                foldBlocks(shown, true);
+                QCoreApplication::processEvents();
+            });
+            if (!plainLayout) {
+                unfold = millisecondsOf([&] {
+                    unfoldAll(shown);
+                    QCoreApplication::processEvents();
+                });
+                shown->setTextCursor(QTextCursor(shown->document()->findBlockByNumber(shown->blockCount() / 2)));
+                foldCurrent = millisecondsOf([&] {
+                    foldBlocks(shown, false);
+                    QCoreApplication::processEvents();
+                });
+            }
             unfoldAll(shown);
-            QCoreApplication::processEvents();
-        });
-        shown->setTextCursor(QTextCursor(shown->document()->findBlockByNumber(shown->blockCount() / 2)));
-        const double foldCurrent = millisecondsOf([&] {
-            foldBlocks(shown, false);
-            QCoreApplication::processEvents();
-        });
-        unfoldAll(shown);
-        shown->document()->setModified(false);
-        out() << QStringLiteral("  %1: regions %2 (%3), Fold All %4, Unfold All %5, Fold Current %6\n")
+            shown->document()->setModified(false);
+        }
+        out() << QStringLiteral("  %1: regions %2 (%3), Fold All %4, %5, %6, Unfold All %7, Fold Current %8\n")
                      .arg(input.name)
                      .arg(regionTime, 0, 'f', 1)
                      .arg(regions)
-                     .arg(foldAll, 0, 'f', 1)
+                     .arg(foldAll[0], 0, 'f', 1)
+                     .arg(foldAll[1], 0, 'f', 1)
+                     .arg(ratio(foldAll[0], foldAll[1]))
                      .arg(unfold, 0, 'f', 1)
                      .arg(foldCurrent, 0, 'f', 1);
         out().flush();
