@@ -1,4 +1,4 @@
-// The worst inputs we could generate within the design's limits for the work
+// The worst inputs we could generate within the program's own limits for the work
 // that runs on the GUI thread when the user asks for it: fold regions and the
 // fold commands, word completion, Find, Replace All and the custom-language
 // lexer. Where a faster version replaced a slow one, both run here on the
