@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBlock>
+#include <QTextDocument>
 
 #include <algorithm>
 
@@ -41,6 +42,19 @@ QStringView trailingIdentifierRun(QStringView text)
     return text.mid(start);
 }
 
+// The start of the document's plain text that completion scans, read from
+// the document without copying the rest: on a document of hundreds of
+// megabytes the copy took longer than everything else. Paragraph and line
+// separators and no-break spaces stay as the document holds them instead of
+// becoming line breaks and spaces; none of them is part of a word, and each
+// is one character either way.
+QString scannedText(QTextDocument *document)
+{
+    QTextCursor cursor(document);
+    cursor.setPosition(std::min(completionScanLimit, document->characterCount() - 1), QTextCursor::KeepAnchor);
+    return cursor.selectedText();
+}
+
 } // namespace
 
 QString completionPrefix(const QString &textLeftOfCursor)
@@ -61,8 +75,8 @@ QStringList completionCandidates(Editor *editor, const QString &prefix)
             words.insert(word);
     }
 
-    const QString text = editor->toPlainText();
-    QStringView scanned = QStringView(text).left(completionScanLimit);
+    const QString text = scannedText(editor->document());
+    QStringView scanned = text;
     // Half a character at the cut would make the whole text invalid UTF-16,
     // and the pattern would then find nothing in it at all.
     if (!scanned.isEmpty() && scanned.back().isHighSurrogate())

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "editor/DroppedFiles.h"
 #include "editor/EditingAids.h"
+#include "editor/EditorDocumentLayout.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
@@ -14,10 +15,20 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 
+// A document of the editor's own, with its layout, before anything attaches to it.
+static QTextDocument *newDocument(QObject *parent)
+{
+    auto *document = new QTextDocument(parent);
+    document->setDocumentLayout(new EditorDocumentLayout(document));
+    return document;
+}
+
 Editor::Editor()
     : gutter(new Gutter(this))
-    , syntax(new Syntax(document()))
+    , syntax(nullptr)
 {
+    setDocument(newDocument(this));
+    syntax = new Syntax(document());
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this](int) { updateGutterGeometry(); });

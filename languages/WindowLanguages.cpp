@@ -10,6 +10,7 @@
 
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMap>
 #include <QMenu>
 #include <QMessageBox>
@@ -29,6 +30,21 @@ void detectLanguageAutomatically(Window *window)
     setEditorLanguage(window, editor, detectLanguage(editor->filePath, editor->toPlainText()));
 }
 
+// Reads no more than a definition may hold, one byte over so that validation
+// sees a file that is too long. As when opening a document, only a regular
+// file is read: a pipe or a device is refused before it is opened, since
+// opening a pipe waits for a writer and a device may never end.
+bool readDefinitionFile(const QString &path, QByteArray *bytes)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.isSequential())
+        return false;
+    *bytes = file.read(maximumDefinitionBytes + 1);
+    return file.error() == QFileDevice::NoError;
+}
+
 void importLanguageDefinition(Window *window)
 {
     const QString path = QFileDialog::getOpenFileName(window, QStringLiteral("Import JSON Definition"), QString(),
@@ -36,12 +52,12 @@ void importLanguageDefinition(Window *window)
     if (path.isEmpty())
         return;
 
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    if (!readDefinitionFile(path, &bytes)) {
         QMessageBox::warning(window, QStringLiteral("Tarnwick"), QStringLiteral("Could not read the language definition."));
         return;
     }
-    const QJsonObject record = validateDefinition(file.read(maximumDefinitionBytes + 1));
+    const QJsonObject record = validateDefinition(bytes);
     if (record.isEmpty()) {
         QMessageBox::warning(window, QStringLiteral("Tarnwick"),
                              QStringLiteral("Invalid definition. See Examples/ExampleLanguage.json for the format."));

@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # Shared set-up for run.sh and test.sh: installs what is missing, then configures and builds.
-# Usage: scripts/setup.sh BUILD_DIR [TARGET...]
+# Usage: scripts/setup.sh [--sanitize] BUILD_DIR [TARGET...]
+# With --sanitize the build has AddressSanitizer and UndefinedBehaviorSanitizer
+# and debugging information; give it a folder of its own.
 set -euo pipefail
 
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+configuration=(-DCMAKE_BUILD_TYPE=Release)
+if [[ ${1-} == --sanitize ]]; then
+    configuration=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARNWICK_SANITIZE=ON)
+    shift
+fi
 build_dir=${1:?build directory}
 shift
 
@@ -39,7 +46,7 @@ if [[ ! -f $stamp || $(cat "$stamp") != "$lock_sum" ]]; then
 fi
 
 if [[ ! -f $build_dir/CMakeCache.txt ]]; then
-    cmake -S "$repo" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
+    cmake -S "$repo" -B "$build_dir" "${configuration[@]}"
 fi
 targets=()
 (($#)) && targets=(--target "$@")

@@ -1,7 +1,20 @@
 #!/usr/bin/env bash
 # Sets up and builds Tarnwick if needed, then runs every test; exits non-zero on any failure.
+# Usage: scripts/test.sh [--sanitize]
+# With --sanitize everything is built in build-sanitize/ with AddressSanitizer
+# and UndefinedBehaviorSanitizer, and the tests run there.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+sanitize=()
+build_dir=$repo/build
+if [[ ${1-} == --sanitize ]]; then
+    sanitize=(--sanitize)
+    build_dir=$repo/build-sanitize
+elif (($#)); then
+    echo "Usage: scripts/test.sh [--sanitize]" >&2
+    exit 2
+fi
 
 # Layers: only app/ and the window glue, the */Window*.cpp files, know the
 # window. (Tests and benchmarks drive windows and may include it too.)
@@ -16,6 +29,10 @@ if [[ -n $offenders ]]; then
     exit 1
 fi
 
-"$repo/scripts/setup.sh" "$repo/build"
-cd "$repo/build"
+"$repo/scripts/setup.sh" "${sanitize[@]}" "$build_dir"
+cd "$build_dir"
+if ((${#sanitize[@]})); then
+    # Undefined behaviour ends the test; the report says how it got there.
+    export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+fi
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600

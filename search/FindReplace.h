@@ -4,6 +4,7 @@
 #include <QString>
 
 class Editor;
+class SearchRunner;
 
 // What the find dialog's fields say when a button is pressed.
 struct SearchOptions
@@ -35,13 +36,19 @@ QString expandReplacement(const QString &replacementText, const QRegularExpressi
                           const SearchOptions &options);
 
 // Each operation returns the status it reports, or an empty string when it
-// does nothing at all.
+// does nothing at all. Its matching runs through the runner, which may let the
+// user stop it; an operation that is stopped, or whose expression the
+// regular-expression engine gives up on (too much backtracking for the text),
+// leaves the editor as it was and says so.
 
 // Selects the next (or previous) match, wrapping around once.
 QString findMatch(Editor *editor, const SearchOptions &options, bool backward);
+QString findMatch(Editor *editor, const SearchOptions &options, bool backward, SearchRunner &runner);
 
 // Replaces the selection when it is exactly one match, then finds the next.
 QString replaceCurrent(Editor *editor, const SearchOptions &options);
+QString replaceCurrent(Editor *editor, const SearchOptions &options, SearchRunner &runner);
 
 // Replaces every match of the whole text in one undoable edit.
 QString replaceAll(Editor *editor, const SearchOptions &options);
+QString replaceAll(Editor *editor, const SearchOptions &options, SearchRunner &runner);

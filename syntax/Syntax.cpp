@@ -1,72 +1,14 @@
 #include "syntax/Syntax.h"
 
 #include "languages/Languages.h"
+#include "syntax/CustomLexer.h"
 #include "syntax/ScriptTokenizer.h"
 #include "syntax/Themes.h"
 
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocument>
 
 #include <algorithm>
-
-namespace {
-
-bool isAsciiWordCharacter(QChar c)
-{
-    const char16_t u = c.unicode();
-    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_';
-}
-
-// A pattern that matches the text literally: every character other than an
-// ASCII letter, digit or underscore is preceded by a backslash. A surrogate
-// pair is one character and takes one backslash.
-QString escapedLiteral(const QString &text)
-{
-    QString pattern;
-    pattern.reserve(text.size() * 2);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (!isAsciiWordCharacter(c))
-            pattern += QLatin1Char('\\');
-        pattern += c;
-        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate())
-            pattern += text.at(++i);
-    }
-    return pattern;
-}
-
-// The custom lexer's single pattern: line comment, block comment and keywords,
-// tried in that order at each position. Empty when the language colours nothing.
-QString customPattern(const Language &language)
-{
-    QStringList alternatives;
-
-    const QString lineComment = language.lineComment();
-    if (!lineComment.isEmpty())
-        alternatives.append(QStringLiteral("(?<line>") + escapedLiteral(lineComment) + QStringLiteral("[^\r\n]*)"));
-
-    const QString blockStart = language.blockCommentStart();
-    if (!blockStart.isEmpty()) {
-        alternatives.append(QStringLiteral("(?<block>") + escapedLiteral(blockStart) + QStringLiteral("[\\s\\S]*?(?:")
-                            + escapedLiteral(language.blockCommentEnd()) + QStringLiteral("|\\z))"));
-    }
-
-    QStringList words;
-    const QStringList keywords = language.keywords();
-    for (const QString &word : keywords) {
-        if (!word.isEmpty())
-            words.append(escapedLiteral(word));
-    }
-    if (!words.isEmpty()) {
-        alternatives.append(QStringLiteral("(?<keyword>(?<![\\p{L}\\p{N}_])(?:") + words.join(QLatin1Char('|'))
-                            + QStringLiteral(")(?![\\p{L}\\p{N}_]))"));
-    }
-
-    return alternatives.join(QLatin1Char('|'));
-}
-
-} // namespace
 
 Syntax::Syntax(QTextDocument *document)
     : QSyntaxHighlighter(document)
@@ -240,21 +182,7 @@ void Syntax::tell(Notice notice)
 
 void Syntax::tokenizeCustom(const QString &text, const Language &language)
 {
-    const QString pattern = customPattern(language);
-    if (pattern.isEmpty())
-        return;
-
-    const QRegularExpression expression(pattern, language.caseInsensitive() ? QRegularExpression::CaseInsensitiveOption
-                                                                            : QRegularExpression::NoPatternOption);
-    const int keywordGroup = int(expression.namedCaptureGroups().indexOf(QStringLiteral("keyword")));
-
-    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
-    while (matches.hasNext()) {
-        const QRegularExpressionMatch match = matches.next();
-        const bool isKeyword = keywordGroup > 0 && match.capturedStart(keywordGroup) >= 0;
-        spanList.append(
-            {int(match.capturedStart()), int(match.capturedLength()), isKeyword ? TokenKind::Keyword : TokenKind::Comment});
-    }
+    spanList.append(customLexerSpans(text, language));
 }
 
 const QTextCharFormat *Syntax::formatOf(TokenKind kind) const

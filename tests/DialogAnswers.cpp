@@ -116,10 +116,12 @@ QStringList DialogAnswers::messageTexts() const
 // that never comes. Each step leaves the plan before it runs.
 void DialogAnswers::poll()
 {
+    // A dialog that had its turn can come back to the fore once one it opened
+    // over itself has closed.
     QWidget *widget = shownDialog();
-    if (!widget || widget == lastAnswered)
+    if (!widget || seen.contains(widget))
         return;
-    lastAnswered = widget;
+    seen.append(widget);
     ++shownCount;
     record(widget);
 

@@ -91,7 +91,7 @@ private:
 
     QTimer timer;
     QList<Step> plan;
-    QPointer<QWidget> lastAnswered;
+    QList<QPointer<QWidget>> seen;
     int shownCount = 0;
     QList<SeenMessageBox> seenBoxes;
     QList<SeenFileDialog> seenFileDialogs;

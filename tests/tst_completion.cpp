@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include "DialogAnswers.h"
+#include "References.h"
 #include "app/Window.h"
 #include "editor/Completion.h"
 #include "editor/Editor.h"
@@ -156,36 +157,48 @@ void CompletionTest::builtInKeywords()
 
 void CompletionTest::scanStopsAtTheLimit_data()
 {
+    QTest::addColumn<QString>("filler");
     QTest::addColumn<QString>("tail");
     QTest::addColumn<int>("tailStart");
     QTest::addColumn<QStringList>("expected");
 
     // "zeal" begins the text; blanks and short words fill it up to the tail.
-    QTest::newRow("word cut at the limit") << "zebra zest" << completionScanLimit - 2 << QStringList{"ze", "zeal"};
-    QTest::newRow("emoji across the limit") << QStringLiteral("\U0001F600 zebra") << completionScanLimit - 1
+    const QString words = QStringLiteral("ab ");
+    QTest::newRow("word cut at the limit") << words << "zebra zest" << completionScanLimit - 2 << QStringList{"ze", "zeal"};
+    QTest::newRow("emoji across the limit") << words << QStringLiteral("\U0001F600 zebra") << completionScanLimit - 1
                                             << QStringList{"zeal"};
     QTest::newRow("letter outside the basic plane across the limit")
-        << QStringLiteral("zy\U0001D400b zebra") << completionScanLimit - 3 << QStringList{"zeal", "zy"};
-    QTest::newRow("emoji ending at the limit") << QStringLiteral("zy\U0001F600zebra") << completionScanLimit - 4
+        << words << QStringLiteral("zy\U0001D400b zebra") << completionScanLimit - 3 << QStringList{"zeal", "zy"};
+    QTest::newRow("emoji ending at the limit") << words << QStringLiteral("zy\U0001F600zebra") << completionScanLimit - 4
                                                << QStringList{"zeal", "zy"};
+    // Only the start of a long document is read; every line break counts
+    // as one character, as in the plain text.
+    QTest::newRow("lines before the limit") << "ab\n" << "zebra zest" << completionScanLimit - 2
+                                            << QStringList{"ze", "zeal"};
+    QTest::newRow("separators and no-break spaces before the limit")
+        << QStringLiteral("a\u2028b\u00a0c\n") << "zebra zest" << completionScanLimit - 2 << QStringList{"ze", "zeal"};
+    QTest::newRow("document far longer than the limit")
+        << words << QStringLiteral("zebra zest\n") + QStringLiteral("zoo\n").repeated(100000) << completionScanLimit - 2
+        << QStringList{"ze", "zeal"};
 }
 
 void CompletionTest::scanStopsAtTheLimit()
 {
+    QFETCH(QString, filler);
     QFETCH(QString, tail);
     QFETCH(int, tailStart);
     QFETCH(QStringList, expected);
 
     const QString head = QStringLiteral("zeal ");
-    const QString filler = QStringLiteral("ab ").repeated((tailStart - head.size()) / 3);
-    QString text = head + filler;
+    QString text = head + filler.repeated((tailStart - head.size()) / filler.size());
     text += QString(tailStart - text.size(), QLatin1Char(' '));
     text += tail;
-    QCOMPARE(text.indexOf(tail), tailStart);
+    QCOMPARE(text.size(), tailStart + tail.size());
 
     Editor editor;
     editor.setPlainText(text);
     QCOMPARE(completionCandidates(&editor, QStringLiteral("z")), expected);
+    QCOMPARE(Reference::completionCandidates(&editor, QStringLiteral("z")), expected);
 }
 
 void CompletionTest::menuOffersSortedEntries()

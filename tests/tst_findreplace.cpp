@@ -1,11 +1,13 @@
 #include "TestSupport.h"
 
 #include "DialogAnswers.h"
+#include "References.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
 #include "search/FindReplace.h"
 #include "search/ReplacementExpander.h"
+#include "search/SearchRunner.h"
 #include "search/TextEndAnchors.h"
 
 #include <QCheckBox>
@@ -14,7 +16,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 
 #define PCRE2_CODE_UNIT_WIDTH 16
 #include <pcre2.h>
@@ -38,6 +42,9 @@ private Q_SLOTS:
 
     void findMatch_data();
     void findMatch();
+    void findMatchAgreesWithTheDocumentSearch();
+    void findMatchInLongDocuments_data();
+    void findMatchInLongDocuments();
     void replaceCurrent_data();
     void replaceCurrent();
     void replaceAll_data();
@@ -48,10 +55,16 @@ private Q_SLOTS:
     void replacementsUndoInOneStep();
     void replaceAllMovesCursorWithTheText_data();
     void replaceAllMovesCursorWithTheText();
+    void replaceAllInSlices_data();
+    void replaceAllInSlices();
+    void stoppedOperationsChangeNothing_data();
+    void stoppedOperationsChangeNothing();
 
     void findDialogFields_data();
     void findDialogFields();
     void replaceDialogRunsEachOperation();
+    void dialogReportsWhatEndsAnOperation_data();
+    void dialogReportsWhatEndsAnOperation();
     void replaceOnPreviewOpensNoDialog();
 };
 
@@ -127,6 +140,48 @@ struct FindDialog
     QCheckBox *regularExpression = nullptr;
     QLabel *status = nullptr;
     QDialogButtonBox *buttonBox = nullptr;
+};
+
+// Lines of "a"s ending in "!", on which "(a|a)+$" backtracks through every
+// way of splitting the run: with 30 the engine gives up on each line, with 20
+// it takes about a hundredth of a second for each.
+QString backtrackingLines(int lines, int letters)
+{
+    QString text;
+    for (int i = 0; i < lines; ++i)
+        text += QString(letters, QLatin1Char('a')) + QStringLiteral("!\n");
+    return text;
+}
+
+const QString tooComplex = QStringLiteral("The pattern is too complex to search this text.");
+
+// Runs the work at once, like the plain runner, but says it was stopped.
+class StoppingRunner : public SearchRunner
+{
+public:
+    bool run(const std::function<void(const std::atomic_bool &)> &work) override
+    {
+        SearchRunner::run(work);
+        return false;
+    }
+};
+
+// Lets the edit go on for the given number of slices, recording each call.
+class SlicingRunner : public SearchRunner
+{
+public:
+    explicit SlicingRunner(int slicesAllowed)
+        : allowed(slicesAllowed)
+    {
+    }
+    bool advance(qsizetype done, qsizetype total) override
+    {
+        calls.append({done, total});
+        return calls.size() <= allowed;
+    }
+
+    int allowed;
+    QList<std::pair<qsizetype, qsizetype>> calls;
 };
 
 using Matches = QList<std::pair<qsizetype, qsizetype>>;
@@ -380,6 +435,16 @@ void FindReplaceTest::findMatch_data()
                                      << "Enter a valid search pattern." << 1 << 2;
     QTest::newRow("broken expression") << "a(b" << "(" << false << true << false << 0 << 0
                                        << "Enter a valid search pattern." << 0 << 0;
+
+    const QString lines = backtrackingLines(3, 30);
+    QTest::newRow("engine gives up") << lines << "(a|a)+$" << false << true << false << 2 << 2 << tooComplex << 2 << 2;
+    QTest::newRow("engine gives up, backward") << lines << "(a|a)+$" << false << true << true << 40 << 40 << tooComplex
+                                               << 40 << 40;
+    QTest::newRow("match before the line the engine gives up on")
+        << QStringLiteral("b\n") + lines << "b|(a|a)+$" << false << true << false << 0 << 0 << "Match found" << 0 << 1;
+    QTest::newRow("line that is not whole UTF-16 has no match")
+        << QStringLiteral("a") + QChar(0xD800) + QStringLiteral("\nxa") << "a" << false << false << false << 0 << 0
+        << "Match found" << 4 << 5;
 }
 
 void FindReplaceTest::findMatch()
@@ -405,6 +470,89 @@ void FindReplaceTest::findMatch()
     QCOMPARE(cursor.selectionEnd(), selectionEnd);
     if (cursor.hasSelection())
         QCOMPARE(cursor.position(), selectionEnd);
+}
+
+// Next and Previous search line by line as the text widgets' own document
+// search does, and must find the same matches wherever it finds any.
+void FindReplaceTest::findMatchAgreesWithTheDocumentSearch()
+{
+    const QStringList pieces{"a", "b", "A", "ab", "x", " ", "\n", "\n", QStringLiteral("\u00a0"), QStringLiteral("\u2028"),
+                             QStringLiteral("\u00e9"), QStringLiteral("\U0001F600")};
+    const QStringList patterns{"a", "b+", "^a", "a$", "x*", "(?<=a)b", "\\bab\\b", "A.", "\\Ga", "$", "^", "(?m)^b",
+                               "a|$", " ", "\\s", ".", "b?", "a\\b", QStringLiteral("\u00e9")};
+    QRandomGenerator random(6);
+    for (int run = 0; run < 3000; ++run) {
+        QString text;
+        const int count = random.bounded(16);
+        for (int i = 0; i < count; ++i)
+            text += pieces.at(random.bounded(int(pieces.size())));
+        const SearchOptions search = options(patterns.at(random.bounded(int(patterns.size()))), {},
+                                             random.bounded(2) == 1, random.bounded(4) != 0);
+        const bool backward = random.bounded(2) == 1;
+
+        Editor editor;
+        editor.setPlainText(text);
+        const int end = editor.document()->characterCount() - 1;
+        select(&editor, random.bounded(end + 1), random.bounded(end + 1));
+        Editor reference;
+        reference.setPlainText(text);
+        reference.setTextCursor(editor.textCursor().isNull() ? QTextCursor() : [&] {
+            QTextCursor cursor(reference.document());
+            cursor.setPosition(editor.textCursor().anchor());
+            cursor.setPosition(editor.textCursor().position(), QTextCursor::KeepAnchor);
+            return cursor;
+        }());
+
+        const QString what = QStringLiteral("%1 in \"%2\" from %3-%4%5")
+                                 .arg(search.findText, QString(text).replace(QLatin1Char('\n'), QLatin1String("\\n")))
+                                 .arg(editor.textCursor().anchor())
+                                 .arg(editor.textCursor().position())
+                                 .arg(backward ? QStringLiteral(" backward") : QString());
+        QVERIFY2(::findMatch(&editor, search, backward) == Reference::findMatch(&reference, search, backward),
+                 qPrintable(what));
+        QVERIFY2(editor.textCursor().anchor() == reference.textCursor().anchor()
+                     && editor.textCursor().position() == reference.textCursor().position(),
+                 qPrintable(what));
+    }
+}
+
+// Long documents are searched in batches of lines; matches on either side of
+// a batch's end are found as the document search finds them.
+void FindReplaceTest::findMatchInLongDocuments_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<bool>("backward");
+    QTest::addColumn<int>("cursor");
+
+    const QString filler = QStringLiteral("filler line\n").repeated(40000);
+    const QString longLine = QString(200000, QLatin1Char('y')) + QLatin1Char('\n');
+    QTest::newRow("match far after the cursor") << filler + "needle\n" + filler << "needle" << false << 0;
+    QTest::newRow("match far before the cursor") << filler + "needle\n" + filler << "needle" << true
+                                                 << int(2 * filler.size() + 7);
+    QTest::newRow("wrapping forward") << "needle\n" + filler << "needle" << false << 10;
+    QTest::newRow("wrapping backward") << filler + "needle\n" << "needle" << true << 5;
+    QTest::newRow("after one long line") << longLine + "needle\n" << "needle" << false << 0;
+    QTest::newRow("no match at all") << filler << "needle" << false << 100;
+}
+
+void FindReplaceTest::findMatchInLongDocuments()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, findText);
+    QFETCH(bool, backward);
+    QFETCH(int, cursor);
+
+    Editor editor;
+    editor.setPlainText(text);
+    select(&editor, cursor, cursor);
+    Editor reference;
+    reference.setPlainText(text);
+    select(&reference, cursor, cursor);
+    const SearchOptions search = options(findText);
+    QCOMPARE(::findMatch(&editor, search, backward), Reference::findMatch(&reference, search, backward));
+    QCOMPARE(editor.textCursor().anchor(), reference.textCursor().anchor());
+    QCOMPARE(editor.textCursor().position(), reference.textCursor().position());
 }
 
 void FindReplaceTest::replaceCurrent_data()
@@ -437,6 +585,9 @@ void FindReplaceTest::replaceCurrent_data()
     QTest::newRow("empty find text does nothing") << "abc" << 0 << 1 << options("", "X") << "abc" << "" << 0 << 1;
     QTest::newRow("broken expression does nothing") << "a(b" << 1 << 2 << options("(", "X", false, true) << "a(b"
                                                     << "" << 1 << 2;
+    const QString line = backtrackingLines(1, 30);
+    QTest::newRow("engine gives up on the selection") << line << 0 << 31 << options("(a|a)+$", "X", false, true)
+                                                      << line << tooComplex << 0 << 31;
 }
 
 void FindReplaceTest::replaceCurrent()
@@ -508,6 +659,9 @@ void FindReplaceTest::replaceAll_data()
     QTest::newRow("no match") << "abc" << options("z", "y") << "abc" << "0 replacements";
     QTest::newRow("empty find text does nothing") << "abc" << options("", "y") << "abc" << "";
     QTest::newRow("broken expression does nothing") << "a(b" << options("(", "y", false, true) << "a(b" << "";
+    QTest::newRow("engine gives up after a match")
+        << "x\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\nx\n" << options("x|(a|a)+$", "y", false, true)
+        << "x\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\nx\n" << tooComplex + " Nothing was replaced.";
 }
 
 void FindReplaceTest::replaceAll()
@@ -619,6 +773,8 @@ void FindReplaceTest::replaceAllMovesCursorWithTheText_data()
     QTest::newRow("several lines, selection across lines") << lines << shorter << 4 << 14;
     QTest::newRow("matches on a line and across lines")
         << QStringLiteral("a b\na b\nc a") << options("a|b\\n", "<>", false, true) << 3 << 9;
+    QTest::newRow("more line breaks than one edit takes")
+        << QStringLiteral("a\n").repeated(200) << options("\\n", "-", false, true) << 190 << 301;
 }
 
 // Replace All makes one edit for speed; the editor's cursor must still end
@@ -652,6 +808,97 @@ void FindReplaceTest::replaceAllMovesCursorWithTheText()
     QCOMPARE(editor.toPlainText(), reference.toPlainText());
     QCOMPARE(editor.textCursor().anchor(), reference.textCursor().anchor());
     QCOMPARE(editor.textCursor().position(), reference.textCursor().position());
+}
+
+void FindReplaceTest::replaceAllInSlices_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<QList<qsizetype>>("slicesDone");
+
+    const QString lines = QStringLiteral("ab\n").repeated(2500);
+    QTest::newRow("a match on each of 2,500 lines") << lines << options("b", "xyz")
+                                                    << QString(lines).replace("b", "xyz") << QList<qsizetype>{1000, 2000};
+    // A run of matches over 64 line breaks at most makes one edit, 1,000
+    // edits a slice.
+    const QString joined = QStringLiteral("a\n").repeated(64 * 1001);
+    QTest::newRow("64,064 lines joined") << joined << options("\\n", "", false, true) << QString(joined).remove('\n')
+                                         << QList<qsizetype>{1000};
+    const QString line = QStringLiteral("ab ").repeated(100000);
+    QTest::newRow("100,000 matches on one line, one edit") << line << options("b", "xyz")
+                                                          << QString(line).replace("b", "xyz") << QList<qsizetype>{};
+}
+
+// A long Replace All is edited in slices, between which the user may stop
+// it; the slices make one edit all the same.
+void FindReplaceTest::replaceAllInSlices()
+{
+    QFETCH(QString, text);
+    QFETCH(SearchOptions, search);
+    QFETCH(QString, expectedText);
+    QFETCH(QList<qsizetype>, slicesDone);
+
+    Editor editor;
+    editor.setPlainText(text);
+    SlicingRunner runner(int(slicesDone.size()));
+    QVERIFY(!::replaceAll(&editor, search, runner).contains(QLatin1String("stopped")));
+    QList<qsizetype> done;
+    for (const auto &[edits, total] : std::as_const(runner.calls))
+        done.append(edits);
+    QCOMPARE(done, slicesDone);
+    QCOMPARE(editor.toPlainText(), expectedText);
+    editor.undo();
+    QCOMPARE(editor.toPlainText(), text);
+    QVERIFY(!editor.document()->isUndoAvailable());
+}
+
+void FindReplaceTest::stoppedOperationsChangeNothing_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("Next") << "next" << "Search stopped.";
+    QTest::newRow("Previous") << "previous" << "Search stopped.";
+    QTest::newRow("Replace") << "replace" << "Search stopped.";
+    QTest::newRow("Replace All while matching") << "all" << "Replace All stopped. Nothing was replaced.";
+    QTest::newRow("Replace All while editing") << "sliced" << "Replace All stopped. Nothing was replaced.";
+}
+
+// An operation the user stops leaves the text, the selection and the undo
+// history as they were, even when part of its edit was made.
+void FindReplaceTest::stoppedOperationsChangeNothing()
+{
+    QFETCH(QString, operation);
+    QFETCH(QString, status);
+
+    const QString text = QStringLiteral("ab\n").repeated(2500);
+    Editor editor;
+    editor.setPlainText(text);
+    select(&editor, 4, 5);
+    const SearchOptions search = options("b", "xyz");
+
+    StoppingRunner stopping;
+    SlicingRunner slicing(1);
+    QString reported;
+    if (operation == QLatin1String("next"))
+        reported = ::findMatch(&editor, search, false, stopping);
+    else if (operation == QLatin1String("previous"))
+        reported = ::findMatch(&editor, search, true, stopping);
+    else if (operation == QLatin1String("replace"))
+        reported = ::replaceCurrent(&editor, search, stopping);
+    else if (operation == QLatin1String("all"))
+        reported = ::replaceAll(&editor, search, stopping);
+    else
+        reported = ::replaceAll(&editor, search, slicing);
+
+    QCOMPARE(reported, status);
+    QCOMPARE(editor.toPlainText(), text);
+    QCOMPARE(editor.textCursor().anchor(), 4);
+    QCOMPARE(editor.textCursor().position(), 5);
+    QVERIFY(!editor.document()->isUndoAvailable());
+    QVERIFY(!editor.document()->isRedoAvailable());
+    QVERIFY(!editor.document()->isModified());
 }
 
 void FindReplaceTest::findDialogFields_data()
@@ -752,6 +999,68 @@ void FindReplaceTest::replaceDialogRunsEachOperation()
     QCOMPARE(statuses, (QStringList{QString(), QStringLiteral("Match found"), QStringLiteral("Match found"),
                                     QStringLiteral("2 replacements")}));
     QCOMPARE(editor->toPlainText(), QStringLiteral("dog cow\ncow bird"));
+}
+
+void FindReplaceTest::dialogReportsWhatEndsAnOperation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("findText");
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("status");
+
+    QTest::newRow("engine gives up on Next") << backtrackingLines(1000, 30) << "(a|a)+$" << "Next" << false
+                                             << tooComplex;
+    QTest::newRow("engine gives up on Replace All") << "x\naaaaaaaaaaaaaaaaaaaaaaaaaaaaaa!\nx\n" << "x|(a|a)+$"
+                                                    << "Replace All" << false << tooComplex + " Nothing was replaced.";
+    // Each line takes the engine about a hundredth of a second: the whole
+    // search would take half a minute.
+    QTest::newRow("Next stopped") << backtrackingLines(3000, 20) << "(a|a)+$" << "Next" << true << "Search stopped.";
+    QTest::newRow("Replace All stopped") << QStringLiteral("x\n").repeated(400000) << "x" << "Replace All" << true
+                                         << "Replace All stopped. Nothing was replaced.";
+}
+
+// A long search shows its progress after a moment and can be stopped there;
+// what ended an operation, the user or the engine, shows in the dialog.
+void FindReplaceTest::dialogReportsWhatEndsAnOperation()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, findText);
+    QFETCH(QString, button);
+    QFETCH(bool, stop);
+    QFETCH(QString, status);
+
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(text);
+
+    QString shown;
+    QString progressLabel;
+    DialogAnswers answers;
+    answers.answer<QDialog>([&](QDialog *widget) {
+        const FindDialog dialog(widget);
+        QVERIFY(dialog.findField && dialog.replaceField);
+        dialog.findField->setText(findText);
+        dialog.replaceField->setText(QStringLiteral("y"));
+        dialog.regularExpression->setChecked(true);
+        dialog.click(button);
+        shown = dialog.status->text();
+        dialog.close();
+    });
+    if (stop) {
+        answers.answer<QProgressDialog>([&](QProgressDialog *progress) {
+            progressLabel = progress->labelText();
+            progress->findChild<QPushButton *>()->click();
+        });
+    }
+    window.showFindDialog(true);
+
+    QCOMPARE(shown, status);
+    QCOMPARE(editor->toPlainText(), text);
+    QVERIFY(!editor->textCursor().hasSelection());
+    QVERIFY(!editor->document()->isUndoAvailable());
+    if (stop)
+        QVERIFY(progressLabel == QStringLiteral("Searching…") || progressLabel == QStringLiteral("Replacing…"));
 }
 
 void FindReplaceTest::replaceOnPreviewOpensNoDialog()

@@ -2,10 +2,13 @@
 
 #include "app/Window.h"
 #include "editor/Editor.h"
+#include "editor/EditorDocumentLayout.h"
 #include "editor/Folding.h"
 #include "languages/Languages.h"
 #include "syntax/Syntax.h"
 
+#include <QPlainTextDocumentLayout>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -34,6 +37,9 @@ private Q_SLOTS:
     void unfoldOnUnfoldedEditorChangesNothing();
     void savingFoldedDocumentWritesHiddenLines();
     void gutterSkipsHiddenLines();
+    void paintingLaysOutNoHiddenLine();
+    void hiddenLinesLookAsWithThePlainTextLayout_data();
+    void hiddenLinesLookAsWithThePlainTextLayout();
 };
 
 static QString describe(const QList<FoldRegion> &regions)
@@ -354,6 +360,95 @@ void FoldingTest::gutterSkipsHiddenLines()
     QCOMPARE(numbers, (QList<int>{1, 2, 6, 7}));
     QCOMPARE(rows.at(2).top, rows.at(1).top + rowHeight);
     QVERIFY(rows.at(1).current);
+}
+
+// The view asks every hidden line between two visible ones for its size when
+// it paints; a hidden line must answer without being laid out, or folding a
+// million nested lines takes seconds to paint.
+void FoldingTest::paintingLaysOutNoHiddenLine()
+{
+    Editor editor;
+    editor.resize(400, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setPlainText(QStringLiteral("{\n").repeated(3000) + QStringLiteral("}\n").repeated(3000));
+    QVERIFY(foldBlocks(&editor, true) > 0);
+    editor.viewport()->repaint();
+
+    int hidden = 0;
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        if (!block.isVisible()) {
+            ++hidden;
+            QVERIFY2(block.layout()->lineCount() == 0, qPrintable(QString::number(block.blockNumber())));
+        }
+    }
+    QCOMPARE(hidden, 5999);
+    QVERIFY(editor.document()->begin().layout()->lineCount() > 0);
+}
+
+void FoldingTest::hiddenLinesLookAsWithThePlainTextLayout_data()
+{
+    QTest::addColumn<int>("hiddenEvery");
+    QTest::addColumn<int>("longEvery");
+    QTest::addColumn<bool>("longLinesHidden");
+
+    QTest::newRow("all but the first line") << 0 << 0 << false;
+    QTest::newRow("every second line") << 2 << 0 << false;
+    QTest::newRow("two lines of three, long lines shown") << 3 << 3 << false;
+    QTest::newRow("every second line, long lines hidden") << 2 << 7 << true;
+}
+
+// Hiding lines looks the same, scrolled anywhere, with the editor's layout as
+// with the plain-text layout it stands in for. One thing differs: a hidden
+// line, never laid out, does not widen the view. (The plain-text layout
+// counts the width of the hidden lines it happened to lay out while painting.)
+void FoldingTest::hiddenLinesLookAsWithThePlainTextLayout()
+{
+    QFETCH(int, hiddenEvery);
+    QFETCH(int, longEvery);
+    QFETCH(bool, longLinesHidden);
+
+    const auto shown = [hiddenEvery](int line) { return hiddenEvery == 0 ? line == 0 : line % hiddenEvery == 0; };
+    QString text;
+    for (int line = 0; line < 400; ++line) {
+        const bool isLong = longEvery > 0 && line % longEvery == 0 && shown(line) != longLinesHidden;
+        text += QStringLiteral("line %1 ").arg(line).repeated(isLong ? 12 : 1) + QLatin1Char('\n');
+    }
+
+    std::array<QPlainTextEdit, 2> views;
+    for (QPlainTextEdit &view : views) {
+        if (&view == &views[1]) {
+            auto *document = new QTextDocument(&view);
+            document->setDocumentLayout(new EditorDocumentLayout(document));
+            view.setDocument(document);
+        }
+        view.setLineWrapMode(QPlainTextEdit::NoWrap);
+        view.setCursorWidth(0);
+        view.resize(300, 300);
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.setPlainText(text);
+        QTextDocument *document = view.document();
+        for (QTextBlock block = document->begin(); block.isValid(); block = block.next())
+            block.setVisible(shown(block.blockNumber()));
+        document->markContentsDirty(0, document->characterCount());
+    }
+    QVERIFY(qobject_cast<EditorDocumentLayout *>(views[1].document()->documentLayout()));
+    QVERIFY(!qobject_cast<EditorDocumentLayout *>(views[0].document()->documentLayout()));
+
+    for (const int step : {0, 1, 2, 3}) {
+        for (QPlainTextEdit &view : views) {
+            QScrollBar *bar = view.verticalScrollBar();
+            bar->setValue(bar->maximum() * step / 3);
+        }
+        QCoreApplication::processEvents();
+        QCOMPARE(views[1].horizontalScrollBar()->maximum() == 0, longEvery == 0 || longLinesHidden);
+        if (longLinesHidden)
+            continue;
+        QCOMPARE(views[1].verticalScrollBar()->maximum(), views[0].verticalScrollBar()->maximum());
+        QCOMPARE(views[1].horizontalScrollBar()->maximum(), views[0].horizontalScrollBar()->maximum());
+        QCOMPARE(views[1].viewport()->grab().toImage(), views[0].viewport()->grab().toImage());
+    }
 }
 
 TARNWICK_TEST_MAIN(FoldingTest)

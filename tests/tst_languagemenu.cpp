@@ -9,6 +9,7 @@
 #include "syntax/Syntax.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QJsonArray>
@@ -18,6 +19,14 @@
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -124,7 +133,8 @@ private Q_SLOTS:
     void importReachesEveryWindow();
     void importOutcome_data();
     void importOutcome();
-    void importUnreadableFile();
+    void importRefusesWhatIsNotARegularFile_data();
+    void importRefusesWhatIsNotARegularFile();
     void importCancelled();
 
     void removeWithoutCustomLanguages_data();
@@ -364,21 +374,63 @@ void LanguageMenuTest::importOutcome()
     }
 }
 
-void LanguageMenuTest::importUnreadableFile()
+void LanguageMenuTest::importRefusesWhatIsNotARegularFile_data()
 {
-    const QString path = writeFile(fixtures.filePath("vanishing.json"), definitionBytes("Vanishing", {"van"}));
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("file gone after the choice") << "gone";
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("named pipe") << "fifo";
+    QTest::newRow("device") << "device";
+}
+
+// Only a regular file is read: a pipe or a device is refused before it is
+// opened, so that the import never waits for a writer or reads without end.
+void LanguageMenuTest::importRefusesWhatIsNotARegularFile()
+{
+    QFETCH(QString, kind);
+
+    QString path = fixtures.filePath(kind + ".json");
+    if (kind == QLatin1String("gone")) {
+        writeFile(path, definitionBytes("Vanishing", {"van"}));
+    } else if (kind == QLatin1String("directory")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("fifo")) {
+        QVERIFY(mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else {
+        path = QStringLiteral("/dev/zero");
+    }
+    // Should the pipe be opened after all, a writer that comes and goes lets
+    // the open return, so that the test fails instead of waiting for ever.
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread unblocker([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, std::chrono::seconds(2), [&] { return done; }) && kind == QLatin1String("fifo")) {
+            const int writer = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+        }
+    });
+
     Window window;
     Editor *editor = setUpTab(window, "main.cpp", "int x;", "cpp");
-
-    // The file disappears between the choice in the dialog and the read.
     DialogAnswers answers;
     answers
-        .answer<QFileDialog>([&path](QFileDialog *dialog) {
+        .answer<QFileDialog>([&path, &kind](QFileDialog *dialog) {
             chooseFiles(dialog, {path});
-            QFile::remove(path);
+            if (kind == QLatin1String("gone"))
+                QFile::remove(path);
         })
         .press(QMessageBox::Ok);
     QVERIFY(triggerAction(&window, QStringLiteral("Import JSON Definition…")));
+    {
+        const std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    unblocker.join();
 
     const SeenMessageBox box = answers.messageBoxes().value(0);
     QCOMPARE(box.title, QStringLiteral("Tarnwick"));

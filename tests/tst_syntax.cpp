@@ -284,6 +284,29 @@ private Q_SLOTS:
         QCOMPARE(editor.syntax->spans().size(), 2);
     }
 
+    // However long a keyword list validation accepts, the language colours its
+    // comments and keywords, and colouring it logs nothing.
+    void longKeywordListThroughRetokenize()
+    {
+        QStringList keywords;
+        for (int i = 0; i < 1925; ++i)
+            keywords.append(QStringLiteral("keyword%1").arg(i, 9, 10, QLatin1Char('0')));
+        QCOMPARE(keywords.last().size(), 16);
+        const QJsonObject definition{{QStringLiteral("name"), QStringLiteral("Long List")},
+                                     {QStringLiteral("extensions"), QJsonArray()},
+                                     {QStringLiteral("keywords"), QJsonArray::fromStringList(keywords)},
+                                     {QStringLiteral("lineComment"), QStringLiteral("#")}};
+        const QString id = storeDefinition(QString::fromUtf8(QJsonDocument(definition).toJson()));
+
+        QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
+        Editor editor;
+        editor.setPlainText(QStringLiteral("keyword000001924 x\n# keyword000000000\nkeyword000000000"));
+        editor.syntax->languageId = id;
+        editor.syntax->retokenize();
+        editor.syntax->retokenize();
+        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,16,keyword 19,18,comment 38,16,keyword"));
+    }
+
     void isInCommentOrString_data()
     {
         QTest::addColumn<int>("position");
