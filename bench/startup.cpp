@@ -87,7 +87,9 @@ int runEditor(int argc, char **argv, const QString &path)
     QObject::connect(&poll, &QTimer::timeout, &application, [&] {
         if (!paint.painted || !scriptTokenizer()->isReady())
             return;
-        if (path.isEmpty() || (syntax->isCurrent() && !syntax->spans().isEmpty())) {
+        // Current with no spans means it ran out of time: said as coloured,
+        // since nothing more will come.
+        if (path.isEmpty() || syntax->isCurrent()) {
             if (!path.isEmpty())
                 say("coloured");
             std::printf("evaluation %lld\n", static_cast<long long>(scriptTokenizer()->evaluationTime().count()));

@@ -1,95 +1,105 @@
-// Peak resident memory of tokenising a large C++ text, each case in a fresh
-// process of its own since the peak of a process only ever grows: the script
-// call alone, retokenize() on a bare document, which adds the conversion and
-// the colouring, and retokenize() in a shown editor, painted afterwards.
+// Peak resident memory of tokenising, above the idle engine: each case runs
+// in a fresh process of its own (the peak of a process only ever grows),
+// which evaluates the highlighting script, notes its peak, tokenises one
+// text just under the length limit and notes the peak again. The texts are
+// realistic C++ and the hostile ones that once took gigabytes or ended the
+// process, in the grammars they hit; then realistic C++ through a shown
+// editor, which adds the conversion and the colouring.
+//
+//   bench_tokenizing_memory                      every case, a table
+//   bench_tokenizing_memory KIND GRAMMAR MODE    one case, in this process
 
 #include "BenchSupport.h"
 
 #include "editor/Editor.h"
-#include "languages/Languages.h"
 #include "syntax/ScriptTokenizer.h"
 #include "syntax/Syntax.h"
 
-#include <QPlainTextDocumentLayout>
 #include <QProcess>
-#include <QTextDocument>
 
 namespace {
 
-// "ring": realistic C++ from ringBufferSource(). "dense": one short
-// statement repeated, a token every two or three characters, with one
-// unmatched bracket in the middle.
-QString cppText(const QString &kind, int length)
+constexpr int length = 499999;
+
+QString repeated(const QString &unit)
 {
     QString text;
-    if (kind == QLatin1String("dense")) {
-        const QString line = QStringLiteral("    total += weigh(items[i], (offset + i) * 2) - {0};\n");
-        while (text.size() < length / 2)
-            text += line;
-        text += QLatin1Char('(');
-        while (text.size() < length)
-            text += line;
-    } else {
-        text = ringBufferSource(length);
-    }
+    while (text.size() < length)
+        text += unit;
     text.truncate(length);
     return text;
 }
 
-// Runs one case in this process and prints "milliseconds peak-MiB spans".
-void measureHere(const QString &mode, const QString &textKind, int length)
+QString textOf(const QString &kind)
 {
-    const QString text = cppText(textKind, length);
-    const double before = peakMemoryMiB();
-    qsizetype spans = 0;
+    if (kind == QLatin1String("ring"))
+        return ringBufferSource(length).left(length);
+    if (kind == QLatin1String("dense"))
+        return repeated(QStringLiteral("foo(bar, 'baz', 42) + x[i] * y; "));
+    if (kind == QLatin1String("hashes"))
+        return repeated(QStringLiteral("##**#*"));
+    if (kind == QLatin1String("backslashes"))
+        return QString(length, QLatin1Char('\\'));
+    if (kind == QLatin1String("quotes"))
+        return repeated(QStringLiteral("\"'`"));
+    if (kind == QLatin1String("nesting"))
+        return QStringLiteral("({[").repeated(length / 7) + QLatin1Char('x') + QStringLiteral("]})").repeated(length / 7);
+    return repeated(QStringLiteral("\"'`/* <!-- x = \"a\\\" "));
+}
+
+// Runs one case here and prints "milliseconds outcome idle-MiB peak-MiB".
+void measureHere(const QString &kind, const QString &grammar, const QString &mode)
+{
+    scriptTokenizer()->evaluationError();
+    const QString text = textOf(kind);
+    const double idle = peakMemoryMiB();
+    QString outcome;
     double milliseconds = 0;
-    if (mode == QLatin1String("call")) {
-        const ScriptTokenizer::Request request{QStringLiteral("cpp"), QStringLiteral("cpp"), text};
-        milliseconds = millisecondsOf([&] { spans = scriptTokenizer()->tokenizeNow(request).spans.size(); });
-    } else if (mode == QLatin1String("editor")) {
+    if (mode == QLatin1String("editor")) {
         Editor editor;
         editor.resize(900, 700);
         editor.setPlainText(text);
         editor.show();
         QCoreApplication::processEvents();
-        editor.syntax->languageId = QStringLiteral("cpp");
+        editor.syntax->languageId = grammar;
         milliseconds = millisecondsOf([&] {
             editor.syntax->retokenizeNow();
             QCoreApplication::processEvents();
         });
-        spans = editor.syntax->spans().size();
+        outcome = QString::number(editor.syntax->spans().size()) + QStringLiteral("-spans");
     } else {
-        QTextDocument document;
-        document.setDocumentLayout(new QPlainTextDocumentLayout(&document));
-        document.setPlainText(text);
-        Syntax syntax(&document);
-        syntax.languageId = QStringLiteral("cpp");
-        milliseconds = millisecondsOf([&] { syntax.retokenizeNow(); });
-        spans = syntax.spans().size();
+        ScriptTokenizer::Result result;
+        milliseconds = millisecondsOf([&] { result = scriptTokenizer()->tokenizeNow({grammar, grammar, text}); });
+        outcome = result.outcome == ScriptTokenizer::Result::Outcome::TimedOut ? QStringLiteral("timed-out")
+                  : result.outcome == ScriptTokenizer::Result::Outcome::Spans
+                      ? QString::number(result.spans.size()) + QStringLiteral("-spans")
+                      : QStringLiteral("failed");
     }
-    out() << milliseconds << ' ' << peakMemoryMiB() << ' ' << before << ' ' << spans << '\n';
+    out() << milliseconds << ' ' << outcome << ' ' << idle << ' ' << peakMemoryMiB() << '\n';
 }
 
-void measureInChild(const QString &mode, const QString &textKind, int length)
+double measureInChild(const QString &kind, const QString &grammar, const QString &mode)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {mode, textKind, QString::number(length)});
+    child.start(QCoreApplication::applicationFilePath(), {kind, grammar, mode});
     child.waitForFinished(-1);
     const QStringList figures = QString::fromLatin1(child.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
     if (child.exitCode() != 0 || figures.size() != 4) {
-        out() << mode << ' ' << textKind << ' ' << length << ": the measuring process failed\n";
-        return;
+        out() << kind << ' ' << grammar << ": the measuring process failed\n";
+        return 0;
     }
-    out() << QStringLiteral("%1 %2 %3 code units: %4 ms, peak %5 MiB (%6 MiB before), %7 spans\n")
-                 .arg(mode, -10)
-                 .arg(textKind, -5)
-                 .arg(length, 6)
+    const double above = figures.at(3).toDouble() - figures.at(2).toDouble();
+    out() << QStringLiteral("%1 %2 %3  %4 ms  %5  peak %6 MiB above the idle engine's %7 MiB\n")
+                 .arg(kind, -12)
+                 .arg(grammar, -11)
+                 .arg(mode, -7)
                  .arg(figures.at(0).toDouble(), 7, 'f', 0)
-                 .arg(figures.at(1).toDouble(), 6, 'f', 0)
-                 .arg(figures.at(2).toDouble(), 0, 'f', 0)
-                 .arg(figures.at(3));
+                 .arg(figures.at(1), -12)
+                 .arg(above, 5, 'f', 0)
+                 .arg(figures.at(2).toDouble(), 0, 'f', 0);
     out().flush();
+    return above;
 }
 
 } // namespace
@@ -100,16 +110,29 @@ int main(int argc, char *argv[])
 
     const QStringList arguments = QCoreApplication::arguments();
     if (arguments.size() == 4) {
-        measureHere(arguments.at(1), arguments.at(2), arguments.at(3).toInt());
+        measureHere(arguments.at(1), arguments.at(2), arguments.at(3));
         return 0;
     }
 
-    out() << "Peak memory of tokenising generated C++ (each line a fresh process)\n";
-    for (const QString &mode : {QStringLiteral("call"), QStringLiteral("retokenize"), QStringLiteral("editor")}) {
-        for (const QString &textKind : {QStringLiteral("ring"), QStringLiteral("dense")}) {
-            for (const int length : {100000, 250000, 499999})
-                measureInChild(mode, textKind, length);
-        }
+    out() << "Peak memory of tokenising " << length << " code units (each line a fresh process)\n";
+    const QList<std::pair<QString, QStringList>> cases = {
+        {QStringLiteral("ring"), {QStringLiteral("cpp")}},
+        {QStringLiteral("dense"), {QStringLiteral("cpp"), QStringLiteral("javascript"), QStringLiteral("swift"),
+                                   QStringLiteral("csharp"), QStringLiteral("php"), QStringLiteral("haskell"),
+                                   QStringLiteral("markdown"), QStringLiteral("perl")}},
+        {QStringLiteral("hashes"), {QStringLiteral("cpp"), QStringLiteral("objectivec")}},
+        {QStringLiteral("backslashes"), {QStringLiteral("swift")}},
+        {QStringLiteral("quotes"), {QStringLiteral("c")}},
+        {QStringLiteral("nesting"), {QStringLiteral("cpp"), QStringLiteral("markdown")}},
+        {QStringLiteral("unterminated"), {QStringLiteral("cpp"), QStringLiteral("dot"), QStringLiteral("javascript"),
+                                          QStringLiteral("powershell"), QStringLiteral("smalltalk")}},
+    };
+    double worst = 0;
+    for (const auto &[kind, grammars] : cases) {
+        for (const QString &grammar : grammars)
+            worst = std::max(worst, measureInChild(kind, grammar, QStringLiteral("call")));
     }
+    worst = std::max(worst, measureInChild(QStringLiteral("ring"), QStringLiteral("cpp"), QStringLiteral("editor")));
+    out() << "Highest peak above the idle engine: " << QString::number(worst, 'f', 0) << " MiB\n";
     return 0;
 }

@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
 #include "app/StartUp.h"
+#include "languages/Catalogue.h"
 #include "syntax/ScriptTokenizer.h"
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonObject>
 
 // Texts within the length limit that once ended the whole program (the
 // engine's collector overran on the long chain of tokens Prism keeps), ran
@@ -20,6 +23,8 @@ private Q_SLOTS:
     void initTestCase();
     void endsWithinBudget_data();
     void endsWithinBudget();
+    void denseLineInEveryGrammar_data();
+    void denseLineInEveryGrammar();
 
 private:
     std::unique_ptr<ScriptTokenizer> tokenizer;
@@ -50,6 +55,10 @@ QString nested(const QString &open, const QString &close, int depth)
 }
 
 } // namespace
+
+// Spans, a timeout, or the call stack overflowing as it does in Node; in
+// time; and an engine ready for the next text.
+void checkEndsWithinBudget(ScriptTokenizer &tokenizer, const QString &grammar, const QString &text);
 
 void HostileTextTest::initTestCase()
 {
@@ -87,10 +96,38 @@ void HostileTextTest::endsWithinBudget()
 {
     QFETCH(QString, grammar);
     QFETCH(QString, text);
+    checkEndsWithinBudget(*tokenizer, grammar, text);
+}
 
+// The line that ended the program in more than thirty grammars, in every
+// grammar of the catalogue.
+void HostileTextTest::denseLineInEveryGrammar_data()
+{
+    QTest::addColumn<QString>("grammar");
+    QTest::addColumn<QString>("text");
+
+    const QString denseLine = repeated(QStringLiteral("foo(bar, 'baz', 42) + x[i] * y; "), 450000);
+    QStringList grammars;
+    for (const QJsonValue &record : builtInLanguages())
+        grammars.append(record.toObject().value(QLatin1String("grammar")).toString());
+    grammars.removeDuplicates();
+    grammars.sort();
+    for (const QString &grammar : std::as_const(grammars))
+        QTest::newRow(qPrintable(grammar)) << grammar << denseLine;
+}
+
+void HostileTextTest::denseLineInEveryGrammar()
+{
+    QFETCH(QString, grammar);
+    QFETCH(QString, text);
+    checkEndsWithinBudget(*tokenizer, grammar, text);
+}
+
+void checkEndsWithinBudget(ScriptTokenizer &tokenizer, const QString &grammar, const QString &text)
+{
     QElapsedTimer elapsed;
     elapsed.start();
-    const ScriptTokenizer::Result result = tokenizer->tokenizeNow({grammar, grammar, text});
+    const ScriptTokenizer::Result result = tokenizer.tokenizeNow({grammar, grammar, text});
     const qint64 took = elapsed.elapsed();
     QVERIFY2(result.outcome == ScriptTokenizer::Result::Outcome::Spans
                  || result.outcome == ScriptTokenizer::Result::Outcome::TimedOut
@@ -100,7 +137,7 @@ void HostileTextTest::endsWithinBudget()
     QVERIFY2(took < budget.count() + slackMilliseconds, qPrintable(QStringLiteral("%1 ms").arg(took)));
 
     // The engine is as good as before for the next text.
-    const ScriptTokenizer::Result next = tokenizer->tokenizeNow({grammar, grammar, QStringLiteral("x = 1;\n")});
+    const ScriptTokenizer::Result next = tokenizer.tokenizeNow({grammar, grammar, QStringLiteral("x = 1;\n")});
     QCOMPARE(next.outcome, ScriptTokenizer::Result::Outcome::Spans);
 }
 
