@@ -1,7 +1,8 @@
 // Start-up as a user sees it: the time from starting a process to its window
 // being shown, for the editor with no file and with a 350 KB C++ file, and
-// for a bare program that shows an empty QMainWindow, measured in the same
-// run; for the file, also the time until its colours are in. Each start is
+// for a bare program that shows an empty QMainWindow (and, for the file, the
+// same window showing it in a QPlainTextEdit), measured in the same run; for
+// the file, also the time until its colours are in. Each start is
 // a fresh process, timed from outside: the child says "shown" (and
 // "coloured") on its standard output the moment it gets there. Then the
 // evaluation of the highlighting script in our engine, on its thread,
@@ -9,7 +10,7 @@
 //
 //   bench_startup                       all of it, a table of medians
 //   bench_startup --child editor [FILE] one start of the editor
-//   bench_startup --child bare          one start of the bare program
+//   bench_startup --child bare [FILE]   one start of the bare program
 
 #include "BenchSupport.h"
 
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -52,11 +54,20 @@ public:
     bool painted = false;
 };
 
-int runBare(int argc, char **argv)
+// With a file: the same window showing it in a QPlainTextEdit, which is what
+// any editor built on Qt's text widgets pays at the least.
+int runBare(int argc, char **argv, const QString &path)
 {
     QApplication application(argc, argv);
     QMainWindow window;
     window.resize(1000, 700);
+    if (!path.isEmpty()) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        auto *edit = new QPlainTextEdit;
+        edit->setPlainText(QString::fromUtf8(file.readAll()));
+        window.setCentralWidget(edit);
+    }
     FirstPaint paint;
     window.installEventFilter(&paint);
     window.show();
@@ -161,9 +172,10 @@ int main(int argc, char *argv[])
 {
     useOffscreenPlatform();
     if (argc >= 3 && QByteArray(argv[1]) == "--child") {
+        const QString path = argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString();
         if (QByteArray(argv[2]) == "bare")
-            return runBare(argc, argv);
-        return runEditor(argc, argv, argc >= 4 ? QString::fromLocal8Bit(argv[3]) : QString());
+            return runBare(argc, argv, path);
+        return runEditor(argc, argv, path);
     }
 
     QCoreApplication application(argc, argv);
@@ -175,10 +187,11 @@ int main(int argc, char *argv[])
         file.write(ringBufferSource(350 * 1024).toUtf8());
     }
 
-    QList<double> bare, empty, withFile, coloured, evaluation, node;
+    QList<double> bare, bareWithFile, empty, withFile, coloured, evaluation, node;
     for (int i = 0; i < runs; ++i) {
         // Interleaved, so that a busy moment of the machine falls on all alike.
         bare.append(startChild({QStringLiteral("--child"), QStringLiteral("bare")}).shown);
+        bareWithFile.append(startChild({QStringLiteral("--child"), QStringLiteral("bare"), path}).shown);
         const Start noFile = startChild({QStringLiteral("--child"), QStringLiteral("editor")});
         empty.append(noFile.shown);
         evaluation.append(noFile.evaluation);
@@ -195,6 +208,8 @@ int main(int argc, char *argv[])
           << QStringLiteral("  Tarnwick, 350 KB C++ file       %1   ratio to bare %2\n")
                  .arg(median(withFile), 7, 'f', 1).arg(median(withFile) / median(bare), 0, 'f', 2)
           << QStringLiteral("  ... its colours in              %1\n").arg(median(coloured), 7, 'f', 1)
+          << QStringLiteral("  bare program, the file in a QPlainTextEdit %1   Tarnwick's ratio to it %2\n")
+                 .arg(median(bareWithFile), 7, 'f', 1).arg(median(withFile) / median(bareWithFile), 0, 'f', 2)
           << "Highlighting script evaluation (median, ms)\n"
           << QStringLiteral("  ours, Qt's engine, whole bundle %1\n").arg(median(evaluation), 7, 'f', 1)
           << QStringLiteral("  Node, Prism's components        %1   ratio %2\n")
