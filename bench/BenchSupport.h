@@ -87,6 +87,17 @@ inline double peakMemoryMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
+// Repeats the unit until the text is exactly the given length.
+inline QString filled(const QString &unit, qsizetype length)
+{
+    QString text;
+    text.reserve(length + unit.size());
+    while (text.size() < length)
+        text += unit;
+    text.truncate(length);
+    return text;
+}
+
 // Realistic C++ text of at least the given size: a template class, comments and
 // strings, repeated with numbered names.
 inline QString ringBufferSource(qsizetype targetSize)

@@ -15,17 +15,6 @@
 
 namespace {
 
-// Repeats the unit until the text is exactly the given length.
-QString filled(const QString &unit, qsizetype length)
-{
-    QString text;
-    text.reserve(length + unit.size());
-    while (text.size() < length)
-        text += unit;
-    text.truncate(length);
-    return text;
-}
-
 // The largest text whose document still gets fold regions: the document
 // counts one separator beyond the text.
 constexpr qsizetype foldableLength = foldingCharacterLimit - 1;

@@ -27,16 +27,6 @@
 
 namespace {
 
-QString filled(const QString &unit, qsizetype length)
-{
-    QString text;
-    text.reserve(length + unit.size());
-    while (text.size() < length)
-        text += unit;
-    text.truncate(length);
-    return text;
-}
-
 QString staircase(qsizetype length, int period)
 {
     QString text;
