@@ -15,6 +15,11 @@
 //   engine that marks a chain of objects one link at a time can run out of
 //   room for half a million links.
 //
+// - A greedy pattern's last search of the text is remembered. Prism searches
+//   the whole text again for every greedy pattern each time a greedy match
+//   takes in several pieces; a pattern that matches nowhere then reads the
+//   rest of the text once per such match.
+//
 // tokenizeText(text, grammar) returns what Prism.tokenize(text, grammar)
 // returns: an array of strings and Prism.Token objects.
 var tokenizeText = (function () {
@@ -39,6 +44,7 @@ var tokenizeText = (function () {
         this.nodes = [{ value: null, start: 0, length: 0, tail: null, next: 1, previous: -1 },
                       { value: null, start: text.length, length: 0, tail: null, next: -1, previous: 0 }];
         this.length = 0;
+        this.greedySearches = {};
         addStretchAfter(this, 0, 0, text.length, null);
     }
 
@@ -168,6 +174,38 @@ var tokenizeText = (function () {
         return searchFrom(pattern, tail.text, node.start - tail.start);
     }
 
+    // ---- Searching the whole text with a greedy pattern ---------------------
+
+    var patternIdKey = Symbol('patternId');
+    var nextPatternId = 0;
+
+    function copyOfMatch(match) {
+        var copy = match.slice();
+        copy.index = match.index;
+        return copy;
+    }
+
+    // What pattern.exec(text) gives with pattern.lastIndex at pos. A search
+    // from a later position that is still at or before the match found gives
+    // that same match, and after a search that found nothing, every later one
+    // finds nothing: the attempts at each position do not depend on where the
+    // search began. The caller gets a copy, since it changes what it gets.
+    function searchGreedy(list, pattern, pos) {
+        if (pattern.sticky) {
+            pattern.lastIndex = pos;
+            return pattern.exec(list.text);
+        }
+        var id = pattern[patternIdKey];
+        if (id === undefined)
+            id = pattern[patternIdKey] = nextPatternId++;
+        var last = list.greedySearches[id];
+        if (last === undefined || pos < last.from || (last.match !== null && pos > last.match.index)) {
+            pattern.lastIndex = pos;
+            last = list.greedySearches[id] = { from: pos, match: pattern.exec(list.text) };
+        }
+        return last.match === null ? null : copyOfMatch(last.match);
+    }
+
     // Prism's lookbehind: the first group is context, not part of the token.
     function withLookbehind(match) {
         if (match[1]) {
@@ -239,8 +277,7 @@ var tokenizeText = (function () {
                     var strStart, strEnd, tail = null;
 
                     if (greedy) {
-                        pattern.lastIndex = pos;
-                        match = pattern.exec(text);
+                        match = searchGreedy(list, pattern, pos);
                         if (match && lookbehind)
                             match = withLookbehind(match);
                         if (!match || match.index >= text.length)

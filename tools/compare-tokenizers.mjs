@@ -1,9 +1,9 @@
 // Checks that our tokenizer gives exactly what Prism's own gives: runs
 // Prism.tokenize and tokenizeText from the same bundle in Node over every
-// sample and over generated texts of 50 to 200 KB in each grammar, and
-// compares the token streams in full (types, aliases, nesting, every piece of
-// text). Exits non-zero and shows the first difference of each text that
-// differs.
+// sample, the sample repeated, and generated texts of 50 to 200 KB in each
+// grammar, and compares the token streams in full (types, aliases, nesting,
+// every piece of text). Exits non-zero and shows the first difference of each
+// text that differs.
 //
 //   node tools/compare-tokenizers.mjs <bundle.js> <samples-dir> [name...]
 
@@ -14,6 +14,17 @@ import vm from 'node:vm';
 import { generatedText, seedOf } from './generated-texts.mjs';
 
 const generatedSizes = [50000, 120000, 200000];
+const repeatedSize = 30000;
+
+// The sample again and again: every copy's strings, comments and unbalanced
+// markers meet the next copy's, which makes Prism take in several pieces at
+// once, and search again, many times over.
+function repeatedSample(sample) {
+    let text = '';
+    while (text.length < repeatedSize)
+        text += sample + '\n';
+    return text;
+}
 
 function loadBundle(path) {
     const context = vm.createContext({});
@@ -59,7 +70,7 @@ function main(args) {
         const name = parse(file).name;
         const grammar = grammarOf(context, name);
         const sample = readFileSync(join(samplesDir, file), 'utf8');
-        const cases = [['sample', sample]];
+        const cases = [['sample', sample], [`sample repeated to ${repeatedSize}`, repeatedSample(sample)]];
         generatedSizes.forEach((size, round) =>
             cases.push([`generated ${size} (seed ${seedOf(name, round)})`, generatedText(sample, seedOf(name, round), size)]));
 
