@@ -15,10 +15,10 @@
 //   engine that marks a chain of objects one link at a time can run out of
 //   room for half a million links.
 //
-// - A greedy pattern's last search of the text is remembered. Prism searches
-//   the whole text again for every greedy pattern each time a greedy match
-//   takes in several pieces; a pattern that matches nowhere then reads the
-//   rest of the text once per such match.
+// - A greedy pattern's searches of the text are remembered. Prism searches
+//   the whole text again with the greedy patterns each time a greedy match
+//   takes in several pieces, often from where it searched before; a pattern
+//   that matches nowhere then reads the rest of the text once per such match.
 //
 // tokenizeText(text, grammar) returns what Prism.tokenize(text, grammar)
 // returns: an array of strings and Prism.Token objects.
@@ -185,11 +185,15 @@ var tokenizeText = (function () {
         return copy;
     }
 
-    // What pattern.exec(text) gives with pattern.lastIndex at pos. A search
-    // from a later position that is still at or before the match found gives
-    // that same match, and after a search that found nothing, every later one
-    // finds nothing: the attempts at each position do not depend on where the
-    // search began. The caller gets a copy, since it changes what it gets.
+    // What pattern.exec(text) gives with pattern.lastIndex at pos. The
+    // attempts at each position do not depend on where the search began, so
+    // a search from anywhere between an earlier search's start and the match
+    // it found finds that same match, and one from anywhere after a search
+    // that found nothing finds nothing. The searches made so far are kept per
+    // pattern as entries sorted by position, each from the first position
+    // searched from to the match found (to the end when none was): entries
+    // never overlap, since a search from inside one finds its match. The
+    // caller gets a copy, since it changes what it gets.
     function searchGreedy(list, pattern, pos) {
         if (pattern.sticky) {
             pattern.lastIndex = pos;
@@ -198,12 +202,32 @@ var tokenizeText = (function () {
         var id = pattern[patternIdKey];
         if (id === undefined)
             id = pattern[patternIdKey] = nextPatternId++;
-        var last = list.greedySearches[id];
-        if (last === undefined || pos < last.from || (last.match !== null && pos > last.match.index)) {
-            pattern.lastIndex = pos;
-            last = list.greedySearches[id] = { from: pos, match: pattern.exec(list.text) };
+        var searches = list.greedySearches[id];
+        if (searches === undefined)
+            searches = list.greedySearches[id] = [];
+
+        var low = 0;
+        var high = searches.length;
+        while (low < high) {
+            var middle = (low + high) >> 1;
+            if (searches[middle].from <= pos)
+                low = middle + 1;
+            else
+                high = middle;
         }
-        return last.match === null ? null : copyOfMatch(last.match);
+        var covering = low > 0 ? searches[low - 1] : null;
+        if (covering !== null && pos <= covering.until)
+            return covering.match === null ? null : copyOfMatch(covering.match);
+
+        pattern.lastIndex = pos;
+        var match = pattern.exec(list.text);
+        var until = match === null ? Infinity : match.index;
+        var next = low < searches.length ? searches[low] : null;
+        if (next !== null && next.until === until)
+            next.from = pos;
+        else
+            searches.splice(low, 0, { from: pos, until: until, match: match });
+        return match === null ? null : copyOfMatch(match);
     }
 
     // Prism's lookbehind: the first group is context, not part of the token.
