@@ -66,17 +66,19 @@ QString completionPrefix(const QString &textLeftOfCursor)
 
 QStringList completionCandidates(Editor *editor, const QString &prefix)
 {
+    return completionCandidates(scannedText(editor->document()), findLanguage(editor->syntax->languageId), prefix);
+}
+
+QStringList completionCandidates(QStringView scanned, const Language &language, const QString &prefix)
+{
     static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}_$][\\p{L}\\p{N}_$]+"));
 
     QSet<QString> words;
-    const Language language = findLanguage(editor->syntax->languageId);
     for (const QStringList &list : {language.completions(), language.keywords()}) {
         for (const QString &word : list)
             words.insert(word);
     }
 
-    const QString text = scannedText(editor->document());
-    QStringView scanned = text;
     // Half a character at the cut would make the whole text invalid UTF-16,
     // and the pattern would then find nothing in it at all.
     if (!scanned.isEmpty() && scanned.back().isHighSurrogate())

@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class Editor;
+class Language;
 
 inline constexpr int completionScanLimit = 500000;
 inline constexpr int completionMenuLimit = 30;
@@ -13,6 +14,9 @@ QString completionPrefix(const QString &textLeftOfCursor);
 
 // The words offered for a prefix, filtered and sorted, before the menu's cut.
 QStringList completionCandidates(Editor *editor, const QString &prefix);
+
+// The same from a scanned text and the language's own word lists.
+QStringList completionCandidates(QStringView scanned, const Language &language, const QString &prefix);
 
 // Offers the completions of the fragment left of the cursor in a popup menu.
 void completeWord(Editor *editor);

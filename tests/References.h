@@ -117,28 +117,9 @@ inline QString findMatch(Editor *editor, const SearchOptions &options, bool back
 // the scan limit afterwards.
 inline QStringList completionCandidates(Editor *editor, const QString &prefix)
 {
-    static const QRegularExpression wordPattern(QStringLiteral("[\\p{L}_$][\\p{L}\\p{N}_$]+"));
-    QSet<QString> words;
-    const Language language = findLanguage(editor->syntax->languageId);
-    for (const QStringList &list : {language.completions(), language.keywords()}) {
-        for (const QString &word : list)
-            words.insert(word);
-    }
     const QString text = editor->toPlainText();
-    QStringView scanned = QStringView(text).left(completionScanLimit);
-    if (!scanned.isEmpty() && scanned.back().isHighSurrogate())
-        scanned.chop(1);
-    QRegularExpressionMatchIterator matches = wordPattern.globalMatch(scanned);
-    while (matches.hasNext())
-        words.insert(matches.next().captured());
-    QStringList candidates;
-    for (const QString &word : std::as_const(words)) {
-        if (word != prefix && word.startsWith(prefix, Qt::CaseInsensitive))
-            candidates.append(word);
-    }
-    std::sort(candidates.begin(), candidates.end(),
-              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return candidates;
+    return ::completionCandidates(QStringView(text).left(completionScanLimit),
+                                  findLanguage(editor->syntax->languageId), prefix);
 }
 
 } // namespace Reference
