@@ -3,6 +3,8 @@
 #include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/StartUp.h"
+#include "app/Window.h"
+#include "editor/Editor.h"
 #include "syntax/ScriptTokenizer.h"
 #include "syntax/Syntax.h"
 
@@ -78,6 +80,14 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+Editor *openWrittenFile(Window *window, const QString &path, const QByteArray &bytes)
+{
+    writeFile(path, bytes);
+    window->openFile(path);
+    Editor *editor = window->currentEditor();
+    return editor->filePath == path ? editor : nullptr;
 }
 
 QVariant evaluateInScriptEngine(const QString &source, QString *error)

@@ -5,10 +5,12 @@
 
 #include <memory>
 
+class Editor;
 class QAction;
 class QMainWindow;
 class QTemporaryDir;
 class Services;
+class Window;
 
 // Everything a test process needs before its first test: a headless
 // application identity, settings in a throw-away INI directory, the built-in
@@ -48,6 +50,10 @@ int endTestProcess(int status);
 // Writes a fixture file (creating its directory) and reads one back.
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);
+
+// Writes the file and opens it in the window: the editor that shows it, or
+// null when opening refused it.
+Editor *openWrittenFile(Window *window, const QString &path, const QByteArray &bytes);
 
 #define TARNWICK_TEST_MAIN(TestClass)                                                                        \
     int main(int argc, char *argv[])                                                                         \

@@ -72,10 +72,7 @@ void DiskChangesTest::cleanup()
 
 Editor *DiskChangesTest::open(const QString &name, const QByteArray &bytes)
 {
-    const QString path = writeFile(pathOf(name), bytes);
-    window->openFile(path);
-    Editor *editor = window->currentEditor();
-    return editor->filePath == path ? editor : nullptr;
+    return openWrittenFile(window, pathOf(name), bytes);
 }
 
 // Changes the sentinel's file and waits for its bar: by then every change

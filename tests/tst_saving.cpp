@@ -76,10 +76,7 @@ void SavingTest::cleanup()
 
 Editor *SavingTest::open(const QString &name, const QByteArray &bytes)
 {
-    const QString path = writeFile(pathOf(name), bytes);
-    window->openFile(path);
-    Editor *editor = window->currentEditor();
-    return editor->filePath == path ? editor : nullptr;
+    return openWrittenFile(window, pathOf(name), bytes);
 }
 
 static void appendText(Editor *editor, const QString &text)
