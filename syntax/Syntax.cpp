@@ -51,11 +51,7 @@ void Syntax::retokenize()
                                    if (asked != revision || askedLanguageId != languageId
                                        || result.outcome == ScriptTokenizer::Result::Outcome::Stopped)
                                        return;
-                                   answerPending = false;
-                                   spansRevision = asked;
-                                   spansLanguageId = askedLanguageId;
-                                   applyAnswer(result.spans,
-                                               result.outcome == ScriptTokenizer::Result::Outcome::TimedOut);
+                                   applyAnswer(result);
                                });
 }
 
@@ -78,12 +74,7 @@ void Syntax::retokenizeNow()
 
     if (ScriptTokenizer *tokenizer = scriptTokenizer())
         tokenizer->forget(this);
-    const ScriptTokenizer::Result result =
-        scriptTokenizer()->tokenizeNow({languageId, language.grammar(), document()->toPlainText()});
-    answerPending = false;
-    spansRevision = revision;
-    spansLanguageId = languageId;
-    applyAnswer(result.spans, result.outcome == ScriptTokenizer::Result::Outcome::TimedOut);
+    applyAnswer(scriptTokenizer()->tokenizeNow({languageId, language.grammar(), document()->toPlainText()}));
 }
 
 // Plain text, custom languages, texts too long to colour and a program
@@ -121,14 +112,19 @@ bool Syntax::tokenizeWithoutScript(const Language &language)
     return true;
 }
 
-void Syntax::applyAnswer(const QList<TokenSpan> &spans, bool timedOut)
+// The answer for the text and language as they are now.
+void Syntax::applyAnswer(const ScriptTokenizer::Result &result)
 {
+    answerPending = false;
+    spansRevision = revision;
+    spansLanguageId = languageId;
+    const bool timedOut = result.outcome == ScriptTokenizer::Result::Outcome::TimedOut;
     tooSlow = timedOut;
     if (timedOut)
         tell(Notice::TooSlow);
     else if (lastNotice == Notice::TooSlow)
         lastNotice = Notice::None;
-    setSpans(spans);
+    setSpans(result.spans);
 }
 
 bool Syntax::isCurrent() const

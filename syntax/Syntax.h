@@ -1,5 +1,6 @@
 #pragma once
 
+#include "syntax/ScriptTokenizer.h"
 #include "syntax/TokenSpan.h"
 
 #include <QList>
@@ -74,7 +75,7 @@ private:
     // Spans that need no script: true when it settled the spans.
     bool tokenizeWithoutScript(const Language &language);
     void retokenizeAfterEdit();
-    void applyAnswer(const QList<TokenSpan> &spans, bool timedOut);
+    void applyAnswer(const ScriptTokenizer::Result &result);
     void setSpans(QList<TokenSpan> spans);
     void tell(Notice notice);
 
