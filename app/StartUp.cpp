@@ -1,6 +1,6 @@
 #include "app/StartUp.h"
 
-#include "app/Preferences.h"
+#include "settings/Preferences.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "app/ApplicationIcon.h"
 #include "app/Commands.h"
-#include "app/Preferences.h"
 #include "app/QuestionBox.h"
 #include "documents/WindowDiskChanges.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QApplication>

@@ -2,13 +2,13 @@
 
 #include "app/AboutBox.h"
 #include "app/Commands.h"
-#include "app/Preferences.h"
 #include "documents/WindowDocuments.h"
 #include "editor/Completion.h"
 #include "editor/Editor.h"
 #include "editor/WindowEditing.h"
 #include "editor/WindowFolding.h"
 #include "languages/WindowLanguages.h"
+#include "settings/Preferences.h"
 
 #include <QApplication>
 #include <QMenu>

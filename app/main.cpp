@@ -1,9 +1,9 @@
 #include "app/CommandLine.h"
-#include "app/Preferences.h"
 #include "app/SelfTest.h"
 #include "app/Services.h"
 #include "app/StartUp.h"
 #include "app/Window.h"
+#include "settings/Preferences.h"
 #include "syntax/ScriptTokenizer.h"
 
 #include <QApplication>

@@ -3,9 +3,9 @@
 // Shared set-up for the benchmarks: a headless application whose settings live
 // in a throw-away directory, and small timing helpers.
 
-#include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/StartUp.h"
+#include "settings/Preferences.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

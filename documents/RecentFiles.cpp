@@ -1,6 +1,6 @@
 #include "documents/RecentFiles.h"
 
-#include "app/Preferences.h"
+#include "settings/Preferences.h"
 
 #include <QCoreApplication>
 

@@ -1,7 +1,7 @@
 #include "editor/EditingAids.h"
 
-#include "app/Preferences.h"
 #include "editor/Editor.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 

@@ -1,9 +1,9 @@
 #include "editor/Editor.h"
 
-#include "app/Preferences.h"
 #include "editor/DroppedFiles.h"
 #include "editor/EditingAids.h"
 #include "editor/EditorDocumentLayout.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 

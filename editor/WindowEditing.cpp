@@ -1,10 +1,10 @@
 #include "editor/WindowEditing.h"
 
 #include "app/Commands.h"
-#include "app/Preferences.h"
 #include "app/Window.h"
 #include "editor/EditingAids.h"
 #include "editor/Editor.h"
+#include "settings/Preferences.h"
 #include "syntax/Themes.h"
 
 #include <QColorDialog>

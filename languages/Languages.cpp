@@ -1,7 +1,7 @@
 #include "languages/Languages.h"
 
-#include "app/Preferences.h"
 #include "languages/Catalogue.h"
+#include "settings/Preferences.h"
 
 #include <QJsonDocument>
 

@@ -1,11 +1,11 @@
 #include "languages/WindowLanguages.h"
 
 #include "app/Commands.h"
-#include "app/Preferences.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "languages/Detection.h"
 #include "languages/Languages.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QFile>

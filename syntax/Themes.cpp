@@ -1,7 +1,7 @@
 #include "syntax/Themes.h"
 
-#include "app/Preferences.h"
 #include "editor/Editor.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QFile>

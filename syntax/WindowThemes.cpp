@@ -1,8 +1,8 @@
 #include "app/Window.h"
 
 #include "app/Commands.h"
-#include "app/Preferences.h"
 #include "editor/Editor.h"
+#include "settings/Preferences.h"
 #include "syntax/Themes.h"
 #include "syntax/TokenSpan.h"
 

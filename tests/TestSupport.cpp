@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/StartUp.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
+#include "settings/Preferences.h"
 #include "syntax/ScriptTokenizer.h"
 #include "syntax/Syntax.h"
 

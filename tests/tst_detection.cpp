@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
-#include "app/Preferences.h"
 #include "languages/Detection.h"
 #include "languages/Languages.h"
+#include "settings/Preferences.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "DialogAnswers.h"
-#include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/Window.h"
+#include "DialogAnswers.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QAbstractButton>

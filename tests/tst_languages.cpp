@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "app/Preferences.h"
 #include "app/Services.h"
 #include "languages/Detection.h"
 #include "languages/Languages.h"
+#include "settings/Preferences.h"
 
 #include <QFile>
 #include <QJsonArray>

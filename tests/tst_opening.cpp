@@ -1,11 +1,11 @@
 #include "TestSupport.h"
 
-#include "DialogAnswers.h"
-#include "app/Preferences.h"
 #include "app/Window.h"
+#include "DialogAnswers.h"
 #include "documents/RecentFiles.h"
 #include "documents/TextFileCodec.h"
 #include "editor/Editor.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QDir>

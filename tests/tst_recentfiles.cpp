@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "DialogAnswers.h"
-#include "app/Preferences.h"
 #include "app/Window.h"
+#include "DialogAnswers.h"
 #include "documents/RecentFiles.h"
 #include "editor/Editor.h"
+#include "settings/Preferences.h"
 
 #include <QDir>
 #include <QMenu>

@@ -1,12 +1,12 @@
 #include "TestSupport.h"
 
-#include "DialogAnswers.h"
-#include "app/Preferences.h"
 #include "app/Window.h"
+#include "DialogAnswers.h"
 #include "documents/RecentFiles.h"
 #include "documents/TextFileCodec.h"
 #include "editor/Editor.h"
 #include "languages/Detection.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "app/Preferences.h"
 #include "app/Services.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 

@@ -1,10 +1,10 @@
 #include "TestSupport.h"
 
-#include "DialogAnswers.h"
-#include "app/Preferences.h"
 #include "app/Window.h"
+#include "DialogAnswers.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "DialogAnswers.h"
-#include "app/Preferences.h"
 #include "app/Window.h"
+#include "DialogAnswers.h"
 #include "editor/Editor.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QLabel>
