@@ -1,6 +1,5 @@
 #pragma once
 
-#include "languages/Catalogue.h"
 #include "syntax/ScriptTokenizer.h"
 
 #include <QJsonArray>
@@ -10,9 +9,9 @@
 // The process-wide services shared by every window: the built-in language
 // catalogue and the script tokenizer, whose engine evaluates the highlighting
 // script on its own thread. Main, the tests and the benchmarks make one
-// before the first window and destroy it after the last; while it lives,
-// builtInLanguages() and scriptTokenizer() reach its parts (the newest
-// services in force, when a test makes some of its own).
+// before the first window and destroy it after the last; while it lives, its
+// parts are the ones in service (builtInLanguages(), scriptTokenizer()), and
+// the ones it replaced are back in service after it.
 class Services
 {
 public:
@@ -28,11 +27,8 @@ public:
     Services &operator=(const Services &) = delete;
 
 private:
-    friend QJsonArray &builtInLanguages();
-    friend ScriptTokenizer *scriptTokenizer();
-
     QJsonArray catalogue;
     std::unique_ptr<ScriptTokenizer> tokenizer;
-    // The services in force before these, back in force after them.
-    Services *previous;
+    QJsonArray *previousCatalogue;
+    ScriptTokenizer *previousTokenizer;
 };

@@ -3,6 +3,7 @@
 #include "app/Services.h"
 #include "app/StartUp.h"
 #include "app/Window.h"
+#include "languages/Catalogue.h"
 #include "settings/Preferences.h"
 #include "syntax/ScriptTokenizer.h"
 

@@ -2,7 +2,10 @@
 
 #include <QJsonArray>
 
-// The built-in language catalogue, loaded at start-up from the embedded
-// resource and owned by the process's services (app/Services); empty while
-// there are none.
+// The built-in language catalogue in service: the one loaded at start-up
+// from the embedded resource by the process's services; empty while there
+// is none.
 QJsonArray &builtInLanguages();
+// Puts a catalogue in service (null withdraws it) and gives the one it
+// replaces; the caller keeps it alive while it serves.
+QJsonArray *setBuiltInLanguages(QJsonArray *catalogue);

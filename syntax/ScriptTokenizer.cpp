@@ -11,6 +11,7 @@
 #include <list>
 #include <mutex>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -36,6 +37,8 @@ constexpr milliseconds stuckAfter{1000};
 constexpr milliseconds finishingWait{300};
 
 std::atomic<int> threadsLeftBehind{0};
+
+ScriptTokenizer *inService = nullptr;
 
 QList<TokenSpan> spansOf(const QJSValue &result)
 {
@@ -449,4 +452,14 @@ std::chrono::milliseconds ScriptTokenizer::evaluationTime() const
 bool ScriptTokenizer::threadsLeftRunning()
 {
     return threadsLeftBehind > 0;
+}
+
+ScriptTokenizer *scriptTokenizer()
+{
+    return inService;
+}
+
+ScriptTokenizer *setScriptTokenizer(ScriptTokenizer *tokenizer)
+{
+    return std::exchange(inService, tokenizer);
 }

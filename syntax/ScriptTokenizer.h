@@ -85,6 +85,9 @@ private:
     std::unique_ptr<Worker> worker;
 };
 
-// The tokenizer of the process; owned by the process's services
-// (app/Services) and null while there are none.
+// The tokenizer in service: the process's, made by its services at start-up;
+// null while there is none.
 ScriptTokenizer *scriptTokenizer();
+// Puts a tokenizer in service (null withdraws it) and gives the one it
+// replaces; the caller keeps it alive while it serves.
+ScriptTokenizer *setScriptTokenizer(ScriptTokenizer *tokenizer);

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/Services.h"
+#include "languages/Catalogue.h"
 
 #include <QHash>
 #include <QJsonArray>

@@ -1,9 +1,9 @@
 #include "TestSupport.h"
 
-#include "app/Services.h"
 #include "app/Window.h"
 #include "DialogAnswers.h"
 #include "editor/Editor.h"
+#include "languages/Catalogue.h"
 #include "languages/Languages.h"
 #include "settings/Preferences.h"
 #include "syntax/Syntax.h"

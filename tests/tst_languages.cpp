@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "app/Services.h"
+#include "languages/Catalogue.h"
 #include "languages/Detection.h"
 #include "languages/Languages.h"
 #include "settings/Preferences.h"

@@ -1,8 +1,8 @@
 #include "TestSupport.h"
 
 #include "app/SelfTest.h"
-#include "app/Services.h"
 #include "app/Window.h"
+#include "languages/Catalogue.h"
 #include "syntax/ScriptTokenizer.h"
 
 #include <QDir>

@@ -3,6 +3,7 @@
 #include "app/Services.h"
 #include "app/Window.h"
 #include "editor/Editor.h"
+#include "languages/Catalogue.h"
 #include "languages/Languages.h"
 #include "settings/Preferences.h"
 #include "syntax/Syntax.h"
