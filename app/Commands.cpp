@@ -78,8 +78,9 @@ QAction *addSettingToggle(Window *window, QMenu *menu, const QString &text, bool
     action->setChecked(stored());
     QObject::connect(action, &QAction::toggled, window, [window, store](bool checked) {
         store(checked);
+        const Theme theme = currentTheme();
         for (Editor *editor : window->editors())
-            applyAppearance(editor);
+            editor->applyAppearance(theme);
     });
     return action;
 }

@@ -77,7 +77,7 @@ void matchBrackets(Editor *editor, QList<QTextEdit::ExtraSelection> &list)
     const int partner = findPartner(editor, position, kind);
     if (partner < 0)
         return;
-    const QColor background = currentTheme().selection;
+    const QColor background = editor->theme().selection;
     list.append(bracketHighlight(editor, position, background));
     list.append(bracketHighlight(editor, partner, background));
 }

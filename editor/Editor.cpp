@@ -46,11 +46,39 @@ Editor::Editor()
     });
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { updateExtraSelections(); });
 
-    applyAppearance(this);
+    applyAppearance(currentTheme());
     updateGutterGeometry();
 }
 
 Editor::~Editor() = default;
+
+void Editor::applyAppearance(const Theme &theme)
+{
+    appliedTheme = theme;
+    activeRowShown = Preferences::activeRow();
+    activeRowBackground = activeRowColor(theme);
+
+    QPalette colours = palette();
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colours.setColor(group, QPalette::Base, theme.background);
+        colours.setColor(group, QPalette::Text, theme.text);
+        colours.setColor(group, QPalette::Highlight, theme.selection);
+        colours.setColor(group, QPalette::HighlightedText, theme.text);
+    }
+    setPalette(colours);
+
+    const QString fontDescription = Preferences::font();
+    QFont chosenFont;
+    if (!fontDescription.isEmpty() && chosenFont.fromString(fontDescription))
+        setFont(chosenFont);
+
+    setTabStopDistance(4 * fontMetrics().horizontalAdvance(QLatin1Char(' ')));
+    setLineWrapMode(Preferences::wrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+
+    syntax->applyTheme(theme);
+    updateExtraSelections();
+    gutter->update();
+}
 
 static QString lineNumberText(int lineCount)
 {
@@ -151,13 +179,12 @@ QList<Editor::GutterRow> Editor::gutterRows() const
 void Editor::paintGutter()
 {
     QPainter painter(gutter);
-    const Theme theme = currentTheme();
-    painter.fillRect(gutter->rect(), theme.gutterBackground);
+    painter.fillRect(gutter->rect(), appliedTheme.gutterBackground);
 
     const int numberWidth = fontMetrics().horizontalAdvance(lineNumberText(blockCount())) + 8;
     const int lineHeight = fontMetrics().height();
     for (const GutterRow &row : gutterRows()) {
-        painter.setPen(row.current ? theme.text : theme.lineNumber);
+        painter.setPen(row.current ? appliedTheme.text : appliedTheme.lineNumber);
         painter.drawText(QRect(0, row.top, numberWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,
                          QString::number(row.number));
     }
@@ -173,11 +200,11 @@ void Editor::selectLine()
 void Editor::updateExtraSelections()
 {
     QList<QTextEdit::ExtraSelection> list;
-    if (Preferences::activeRow() && !textCursor().hasSelection()) {
+    if (activeRowShown && !textCursor().hasSelection()) {
         QTextEdit::ExtraSelection row;
         row.cursor = textCursor();
         row.cursor.clearSelection();
-        row.format.setBackground(activeRowColor(currentTheme()));
+        row.format.setBackground(activeRowBackground);
         row.format.setProperty(QTextFormat::FullWidthSelection, true);
         list.append(row);
     }

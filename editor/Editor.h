@@ -1,6 +1,9 @@
 #pragma once
 
+#include "syntax/Themes.h"
+
 #include <QByteArray>
+#include <QColor>
 #include <QPlainTextEdit>
 #include <QString>
 
@@ -25,6 +28,12 @@ public:
         int top;
         bool current;
     };
+
+    // Applies the theme's colours to the text, the gutter and the
+    // highlighter, with the stored font, wrap and active row, and keeps them
+    // for painting until the next call.
+    void applyAppearance(const Theme &theme);
+    const Theme &theme() const { return appliedTheme; }
 
     int gutterWidth() const;
     QList<GutterRow> gutterRows() const;
@@ -59,6 +68,9 @@ private:
     void placeMarginWidgets();
 
     QWidget *bar = nullptr;
+    Theme appliedTheme;
+    bool activeRowShown = false;
+    QColor activeRowBackground;
 };
 
 // The strip left of the text that shows line numbers.

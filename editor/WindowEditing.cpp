@@ -21,8 +21,9 @@ void chooseEditorFont(Window *window)
     if (!accepted)
         return;
     Preferences::setFont(font.toString());
+    const Theme theme = currentTheme();
     for (Editor *editor : window->editors())
-        applyAppearance(editor);
+        editor->applyAppearance(theme);
 }
 
 void resetEditorFont()
@@ -31,7 +32,7 @@ void resetEditorFont()
     Window::forEachWindow([](Window *window) {
         for (Editor *editor : window->editors()) {
             editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-            applyAppearance(editor);
+            editor->applyAppearance(currentTheme());
         }
     });
 }
@@ -44,7 +45,7 @@ void chooseActiveRowColor(Window *window)
         return;
     Preferences::setActiveRowColor(theme.name, theme.dark, color);
     for (Editor *editor : window->editors())
-        editor->updateExtraSelections();
+        editor->applyAppearance(theme);
 }
 
 void resetActiveRowColor(Window *window)
@@ -52,7 +53,7 @@ void resetActiveRowColor(Window *window)
     const Theme theme = currentTheme();
     Preferences::removeActiveRowColor(theme.name, theme.dark);
     for (Editor *editor : window->editors())
-        editor->updateExtraSelections();
+        editor->applyAppearance(theme);
 }
 
 } // namespace

@@ -1,11 +1,8 @@
 #include "syntax/Themes.h"
 
-#include "editor/Editor.h"
 #include "settings/Preferences.h"
-#include "syntax/Syntax.h"
 
 #include <QFile>
-#include <QFontMetrics>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -105,31 +102,4 @@ QColor tokenColor(const Theme &theme, TokenKind kind)
 void setTokenColor(const Theme &theme, TokenKind kind, const QColor &color)
 {
     Preferences::setSyntaxColor(theme.name, theme.isDual(), theme.dark, tokenKindName(kind), color);
-}
-
-void applyAppearance(Editor *editor)
-{
-    const Theme theme = currentTheme();
-
-    QPalette palette = editor->palette();
-    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
-        palette.setColor(group, QPalette::Base, theme.background);
-        palette.setColor(group, QPalette::Text, theme.text);
-        palette.setColor(group, QPalette::Highlight, theme.selection);
-        palette.setColor(group, QPalette::HighlightedText, theme.text);
-    }
-    editor->setPalette(palette);
-
-    const QString fontDescription = Preferences::font();
-    QFont font;
-    if (!fontDescription.isEmpty() && font.fromString(fontDescription))
-        editor->setFont(font);
-
-    editor->setTabStopDistance(4 * editor->fontMetrics().horizontalAdvance(QLatin1Char(' ')));
-
-    editor->setLineWrapMode(Preferences::wrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-
-    editor->syntax->applyTheme(theme);
-    editor->updateExtraSelections();
-    editor->gutter->update();
 }

@@ -8,8 +8,6 @@
 
 #include <array>
 
-class Editor;
-
 // One row of the theme table.
 struct Theme
 {
@@ -40,4 +38,3 @@ QString tokenColorKey(const Theme &theme, TokenKind kind);
 // invalid for Other.
 QColor tokenColor(const Theme &theme, TokenKind kind);
 void setTokenColor(const Theme &theme, TokenKind kind, const QColor &color);
-void applyAppearance(Editor *editor);

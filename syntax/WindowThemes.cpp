@@ -84,5 +84,5 @@ void Window::refreshTheme()
             action->setChecked(action->text() == theme.name);
     }
     for (Editor *editor : editors())
-        applyAppearance(editor);
+        editor->applyAppearance(theme);
 }

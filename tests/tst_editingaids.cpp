@@ -49,6 +49,7 @@ private Q_SLOTS:
     void activeRowColorKeyPerTheme();
     void activeRowColorCommands_data();
     void activeRowColorCommands();
+    void appearanceHoldsUntilApplied();
     void chooseEditorFont_data();
     void chooseEditorFont();
     void zoomStaysInOneEditorUntilReset();
@@ -453,6 +454,32 @@ void EditingAidsTest::activeRowColorCommands()
     QVERIFY(!appSettings().contains(key));
     for (Editor *editor : window.editors())
         QCOMPARE(editor->extraSelections().value(0).format.background().color(), theme.activeRow);
+}
+
+// What the stored preferences say reaches an editor when its appearance is
+// applied, not on every cursor move or paint: windows whose menu was not
+// used keep theirs until then.
+void EditingAidsTest::appearanceHoldsUntilApplied()
+{
+    Editor editor;
+    editor.setPlainText(QStringLiteral("one\ntwo"));
+    const Theme applied = currentTheme();
+    const QColor appliedRow = activeRowColor(applied);
+
+    appSettings().setValue(activeRowColorKey(applied), QColor(QStringLiteral("#102030")));
+    appSettings().setValue(QStringLiteral("syntaxTheme"), QStringLiteral("Nord"));
+    placeCursor(&editor, 5, 5);
+    QCOMPARE(editor.extraSelections().value(0).format.background().color(), appliedRow);
+    QCOMPARE(editor.theme().name, applied.name);
+
+    editor.applyAppearance(currentTheme());
+    QCOMPARE(editor.theme().name, QStringLiteral("Nord"));
+    QCOMPARE(editor.extraSelections().value(0).format.background().color(), activeRowColor(currentTheme()));
+    appSettings().setValue(QStringLiteral("activeRow"), false);
+    placeCursor(&editor, 1, 1);
+    QCOMPARE(editor.extraSelections().size(), 1);
+    editor.applyAppearance(currentTheme());
+    QVERIFY(editor.extraSelections().isEmpty());
 }
 
 void EditingAidsTest::chooseEditorFont_data()

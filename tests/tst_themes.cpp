@@ -271,7 +271,7 @@ private Q_SLOTS:
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPointSize(pointSize);
         settings().setValue(QStringLiteral("font"), font.toString());
-        applyAppearance(&editor);
+        editor.applyAppearance(::currentTheme());
 
         const Theme record = ::currentTheme();
         for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
@@ -297,7 +297,7 @@ private Q_SLOTS:
         editor.setFont(font);
         settings().setValue(QStringLiteral("font"), QStringLiteral("Mono,abc,1,2"));
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("QFont::fromString")));
-        applyAppearance(&editor);
+        editor.applyAppearance(::currentTheme());
         QCOMPARE(editor.font().pointSize(), 31);
         QCOMPARE(editor.tabStopDistance(), 4.0 * QFontMetrics(font).horizontalAdvance(QLatin1Char(' ')));
     }
@@ -309,11 +309,11 @@ private Q_SLOTS:
         QCOMPARE(keywordColour(editor), QColor("#7137a5"));
 
         settings().setValue(QStringLiteral("syntaxColor/light/keyword"), QColor("#010203"));
-        applyAppearance(editor);
+        editor->applyAppearance(::currentTheme());
         QCOMPARE(keywordColour(editor), QColor("#010203"));
 
         settings().setValue(QStringLiteral("syntaxColor/light/keyword"), QStringLiteral("not a colour"));
-        applyAppearance(editor);
+        editor->applyAppearance(::currentTheme());
         QCOMPARE(keywordColour(editor), QColor());
 
         // The colours are a snapshot: the spans stay, only the colours change.
