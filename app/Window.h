@@ -35,7 +35,6 @@ public:
     static void forEachWindow(const std::function<void(Window *)> &callable);
 
     // Menus (app/WindowMenus.cpp)
-    void addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu, QMenu *viewMenu, QMenu *syntaxMenu);
     void showAbout();
 
     // Documents (documents/WindowDocuments.cpp)

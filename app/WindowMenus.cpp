@@ -39,11 +39,15 @@ void showPreviousTab(QTabWidget *tabs)
 
 } // namespace
 
+// Each menu is built in the order its entries show; the commands of a
+// subsystem come from its Window*.cpp file.
 void Window::createMenus()
 {
     QMenu *fileMenu = menuBar()->addMenu(QStringLiteral("&File"));
     addCommand(this, fileMenu, QStringLiteral("New Tab"),
                standardShortcuts(QKeySequence::New) + nativeKeys(QStringLiteral("Ctrl+T")), [this] { newTab(); });
+    addCommand(this, fileMenu, QStringLiteral("New Window"), nativeKeys(QStringLiteral("Ctrl+Shift+N")),
+               [] { openNewWindow(); });
     addDocumentCommands(this, fileMenu);
     addCommand(this, fileMenu, QStringLiteral("Close Tab"), standardShortcuts(QKeySequence::Close),
                [this] { closeTab(tabs->currentIndex()); });
@@ -63,6 +67,10 @@ void Window::createMenus()
                      [](Editor *editor) { editor->paste(); });
     addEditorCommand(this, editMenu, QStringLiteral("Select All"), standardShortcuts(QKeySequence::SelectAll),
                      [](Editor *editor) { editor->selectAll(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Select Line"), nativeKeys(QStringLiteral("Ctrl+Shift+L")),
+                     [](Editor *editor) { editor->selectLine(); });
+    addEditorCommand(this, editMenu, QStringLiteral("Complete Word"), nativeKeys(QStringLiteral("Ctrl+Space")),
+                     completeWord);
 
     QMenu *searchMenu = menuBar()->addMenu(QStringLiteral("&Search"));
     addCommand(this, searchMenu, QStringLiteral("Find…"), standardShortcuts(QKeySequence::Find),
@@ -70,48 +78,26 @@ void Window::createMenus()
     addCommand(this, searchMenu, QStringLiteral("Replace…"), standardShortcuts(QKeySequence::Replace),
                [this] { showFindDialog(true); });
     addCommand(this, searchMenu, QStringLiteral("Go to Line…"), nativeKeys(QStringLiteral("Ctrl+L")), [this] { goToLine(); });
+    addCommand(this, searchMenu, QStringLiteral("Go to Symbol…"), nativeKeys(QStringLiteral("Ctrl+Shift+O")),
+               [this] { goToSymbol(); });
 
     QMenu *viewMenu = menuBar()->addMenu(QStringLiteral("&View"));
     addSettingToggle(this, viewMenu, QStringLiteral("Word Wrap"), Preferences::wrap, Preferences::setWrap);
     addFontCommands(this, viewMenu);
-
+    // The theme controls put Dark Editor here, and the rest into the Syntax menu.
     QMenu *syntaxMenu = menuBar()->addMenu(QStringLiteral("S&yntax"));
     auto *customizeMenu = new QMenu(QStringLiteral("Customize Colors"), syntaxMenu);
     createThemeControls(viewMenu, syntaxMenu, customizeMenu);
-    syntaxMenu->addMenu(customizeMenu);
-    addActiveRowCommands(this, customizeMenu);
-    addLanguageCommands(this, syntaxMenu);
-
-    addMacCommands(fileMenu, editMenu, searchMenu, viewMenu, syntaxMenu);
-
-    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
-    addCommand(this, helpMenu, QStringLiteral("About Tarnwick"), {}, [this] { showAbout(); });
-}
-
-void Window::addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu, QMenu *viewMenu, QMenu *syntaxMenu)
-{
-    auto *newWindowAction = new QAction(QStringLiteral("New Window"), fileMenu);
-    newWindowAction->setShortcuts(nativeKeys(QStringLiteral("Ctrl+Shift+N")));
-    connect(newWindowAction, &QAction::triggered, this, [] { openNewWindow(); });
-    fileMenu->insertAction(fileMenu->actions().at(1), newWindowAction);
-
-    auto *recentMenu = new QMenu(QStringLiteral("Open Recent"), fileMenu);
-    fileMenu->insertMenu(fileMenu->actions().at(3), recentMenu);
-    connect(recentMenu, &QMenu::aboutToShow, this, [this, recentMenu] { refreshRecents(recentMenu); });
-
-    addEditorCommand(this, editMenu, QStringLiteral("Select Line"), nativeKeys(QStringLiteral("Ctrl+Shift+L")),
-                     [](Editor *editor) { editor->selectLine(); });
-    addEditorCommand(this, editMenu, QStringLiteral("Complete Word"), nativeKeys(QStringLiteral("Ctrl+Space")),
-                     completeWord);
-    addCommand(this, searchMenu, QStringLiteral("Go to Symbol…"), nativeKeys(QStringLiteral("Ctrl+Shift+O")), [this] { goToSymbol(); });
-
     viewMenu->addSeparator();
     addFoldingCommands(this, viewMenu);
+    addResetFontCommand(this, viewMenu);
     unfoldButton->setText(QStringLiteral("Unfold and Edit"));
     unfoldButton->hide();
     statusBar()->addPermanentWidget(unfoldButton, 0);
-    addResetFontCommand(this, viewMenu);
 
+    syntaxMenu->addMenu(customizeMenu);
+    addActiveRowCommands(this, customizeMenu);
+    addLanguageCommands(this, syntaxMenu);
     addCustomLanguageCommands(this, syntaxMenu);
 
     QMenu *windowMenu = menuBar()->addMenu(QStringLiteral("&Window"));
@@ -119,6 +105,9 @@ void Window::addMacCommands(QMenu *fileMenu, QMenu *editMenu, QMenu *searchMenu,
                [this] { showNextTab(tabs); });
     addCommand(this, windowMenu, QStringLiteral("Previous Tab"), nativeKeys(QStringLiteral("Ctrl+Shift+Tab")),
                [this] { showPreviousTab(tabs); });
+
+    QMenu *helpMenu = menuBar()->addMenu(QStringLiteral("&Help"));
+    addCommand(this, helpMenu, QStringLiteral("About Tarnwick"), {}, [this] { showAbout(); });
 }
 
 void Window::showAbout()

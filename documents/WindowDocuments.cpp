@@ -103,6 +103,8 @@ void addDocumentCommands(Window *window, QMenu *fileMenu)
 {
     addCommand(window, fileMenu, QStringLiteral("Open…"), standardShortcuts(QKeySequence::Open),
                [window] { openFilesFromDialog(window); });
+    QMenu *recentMenu = fileMenu->addMenu(QStringLiteral("Open Recent"));
+    QObject::connect(recentMenu, &QMenu::aboutToShow, window, [window, recentMenu] { window->refreshRecents(recentMenu); });
     addEditorCommand(window, fileMenu, QStringLiteral("Save"), standardShortcuts(QKeySequence::Save),
                      [window](Editor *editor) { window->saveEditor(editor, false); });
     addEditorCommand(window, fileMenu, QStringLiteral("Save As…"), standardShortcuts(QKeySequence::SaveAs),
