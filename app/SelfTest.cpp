@@ -114,7 +114,7 @@ bool runFileAndTabChecks(Window *window, std::FILE *report)
     window->openFile(fixturePath);
     Editor *editor = window->currentEditor();
     if (!run.check(editor->filePath == fixturePath && editor->hasBom && editor->lineEnding == QLatin1String("\r\n")
-                       && editor->syntax->languageId == QLatin1String("cpp") && !editor->extraSelections().isEmpty(),
+                       && editor->syntax->languageId() == QLatin1String("cpp") && !editor->extraSelections().isEmpty(),
                    "open, BOM, CRLF, language, or active row"))
         return false;
 
@@ -177,7 +177,7 @@ bool runFileAndTabChecks(Window *window, std::FILE *report)
 
     Editor *custom = window->newTab();
     custom->setPlainText(QStringLiteral("task\n# comment"));
-    custom->syntax->languageId = sampleLanguageId;
+    custom->syntax->setLanguage(sampleLanguageId);
     custom->syntax->retokenizeNow();
     if (!run.check(custom->syntax->isInCommentOrString(6), "custom comment highlighting"))
         return false;

@@ -122,9 +122,9 @@ void Window::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-static QString languageName(const QString &languageId)
+static QString languageName(const Language &language)
 {
-    const QString name = findLanguage(languageId).name();
+    const QString name = language.name();
     return name.isEmpty() ? QStringLiteral("Plain text") : name;
 }
 
@@ -152,7 +152,7 @@ void Window::refreshStatus(Editor *editor)
     QString status = QStringLiteral("Line %1  |  Column %2  |  %3  |  %4")
                          .arg(cursor.blockNumber() + 1)
                          .arg(cursor.positionInBlock() + 1)
-                         .arg(languageName(editor->syntax->languageId), lineEndingName(editor->lineEnding));
+                         .arg(languageName(editor->syntax->language()), lineEndingName(editor->lineEnding));
     if (cursor.hasSelection())
         status += QStringLiteral("  |  %1 selected").arg(cursor.selectionEnd() - cursor.selectionStart());
     statusLabel->setText(status);

@@ -122,8 +122,7 @@ void benchBracketMatching(const QString &languageId, int documentSize)
     Editor editor;
     editor.resize(800, 600);
     editor.setPlainText(text);
-    editor.syntax->languageId = languageId;
-    editor.syntax->retokenize();
+    editor.syntax->setLanguage(languageId);
 
     QTextCursor cursor = editor.textCursor();
     int move = 0;

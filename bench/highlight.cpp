@@ -217,7 +217,7 @@ void measureSample(const Sample &sample, int runs)
     editor.resize(900, 700);
     editor.setPlainText(sample.text);
     editor.syntax->debounceTimer->stop();
-    editor.syntax->languageId = sample.languageId;
+    editor.syntax->setLanguage(sample.languageId);
     editor.syntax->retokenizeNow();
     // After an edit nearly every block keeps its colours; after opening a
     // file or changing the theme every block changes. Alternating two themes
@@ -272,8 +272,7 @@ void measureKeystrokes(const QString &languageId, int keystrokes)
     editor.resize(900, 700);
     editor.setPlainText(text);
     editor.syntax->debounceTimer->stop();
-    editor.syntax->languageId = languageId;
-    editor.syntax->retokenize();
+    editor.syntax->setLanguage(languageId);
     editor.show();
     QCoreApplication::processEvents();
 

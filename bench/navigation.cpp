@@ -87,11 +87,11 @@ void timeOutlineScans()
     for (const Input &input : inputs()) {
         Editor editor;
         editor.setPlainText(input.text);
-        editor.syntax->languageId = input.languageId;
+        editor.syntax->setLanguage(input.languageId);
 
         qsizetype regionCount = 0;
         const double foldTime = medianMilliseconds(3, [&] {
-            regionCount = foldRegions(editor.document(), input.languageId, &editor).size();
+            regionCount = foldRegions(&editor).size();
         });
         qsizetype symbolCount = 0;
         const double symbolTime = medianMilliseconds(3, [&] {
@@ -112,7 +112,7 @@ void timeFoldAll()
 {
     Editor editor;
     editor.setPlainText(cSource(foldableLength));
-    editor.syntax->languageId = QStringLiteral("c");
+    editor.syntax->setLanguage(QStringLiteral("c"));
     int hidden = 0;
     const double foldTime = millisecondsOf([&] { hidden = foldBlocks(&editor, true); });
     const double unfoldTime = millisecondsOf([&] { unfoldAll(&editor); });
@@ -138,7 +138,7 @@ void timeCompletion()
     for (const auto &[name, text] : documents) {
         Editor editor;
         editor.setPlainText(text);
-        editor.syntax->languageId = QStringLiteral("c");
+        editor.syntax->setLanguage(QStringLiteral("c"));
         qsizetype count = 0;
         const double time = medianMilliseconds(3, [&] { count = completionCandidates(&editor, QStringLiteral("a")).size(); });
         out() << QStringLiteral("  candidates on %1 (%2 characters): %3 (%4 candidates)\n")

@@ -61,7 +61,7 @@ void measureHere(const QString &kind, const QString &grammar, const QString &mod
         editor.setPlainText(text);
         editor.show();
         QCoreApplication::processEvents();
-        editor.syntax->languageId = grammar;
+        editor.syntax->setLanguage(grammar);
         milliseconds = millisecondsOf([&] {
             editor.syntax->retokenizeNow();
             QCoreApplication::processEvents();

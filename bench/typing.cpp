@@ -122,7 +122,7 @@ void measure(const QString &name, const QString &languageId, const QString &text
         return;
     Editor *editor = window.currentEditor();
     editor->setPlainText(text);
-    editor->syntax->languageId = languageId;
+    editor->syntax->setLanguage(languageId);
     QElapsedTimer firstColours;
     firstColours.start();
     editor->syntax->retokenize();

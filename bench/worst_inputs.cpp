@@ -86,10 +86,10 @@ void timeFolding()
     for (const Input &input : inputs) {
         Editor editor;
         editor.setPlainText(input.text);
-        editor.syntax->languageId = input.languageId;
+        editor.syntax->setLanguage(input.languageId);
         qsizetype regions = 0;
         const double regionTime = millisecondsOf([&] {
-            regions = foldRegions(editor.document(), input.languageId, &editor).size();
+            regions = foldRegions(&editor).size();
         });
 
         std::array<double, 2> foldAll{};
@@ -107,7 +107,7 @@ void timeFolding()
                 shown->syntax->setDocument(document);
             }
             shown->setPlainText(input.text);
-            shown->syntax->languageId = input.languageId;
+            shown->syntax->setLanguage(input.languageId);
             QCoreApplication::processEvents();
             foldAll[plainLayout ? 0 : 1] = millisecondsOf([&] {
                 foldBlocks(shown, true);
@@ -174,7 +174,7 @@ void timeCompletion()
     for (const Input &input : inputs) {
         Editor editor;
         editor.setPlainText(input.text);
-        editor.syntax->languageId = QStringLiteral("c");
+        editor.syntax->setLanguage(QStringLiteral("c"));
         qsizetype count = 0;
         const double before = millisecondsOf([&] { count = Reference::completionCandidates(&editor, "a").size(); });
         const double after = millisecondsOf([&] { count = completionCandidates(&editor, "a").size(); });

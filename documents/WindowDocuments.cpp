@@ -137,8 +137,7 @@ void Window::openFile(const QString &requestedPath)
 
     editor->filePath = path;
     loadDocument(editor, raw, decoded);
-    editor->syntax->languageId = detectLanguage(path, decoded.text);
-    editor->syntax->retokenize();
+    editor->syntax->setLanguage(detectLanguage(path, decoded.text));
     editor->document()->setModified(false);
 
     editor->updateExtraSelections();
@@ -226,10 +225,8 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     editor->filePath = target;
     editor->diskBytes = bytes;
     addRecentFile(target);
-    if (moved) {
-        editor->syntax->languageId = detectLanguage(target, editor->toPlainText());
-        editor->syntax->retokenize();
-    }
+    if (moved)
+        editor->syntax->setLanguage(detectLanguage(target, editor->toPlainText()));
     editor->document()->setModified(false);
     refreshStatus(editor);
     watchFile(editor);

@@ -66,7 +66,7 @@ QString completionPrefix(const QString &textLeftOfCursor)
 
 QStringList completionCandidates(Editor *editor, const QString &prefix)
 {
-    return completionCandidates(scannedText(editor->document()), findLanguage(editor->syntax->languageId), prefix);
+    return completionCandidates(scannedText(editor->document()), editor->syntax->language(), prefix);
 }
 
 QStringList completionCandidates(QStringView scanned, const Language &language, const QString &prefix)

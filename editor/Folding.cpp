@@ -124,8 +124,10 @@ void refreshView(Editor *editor)
 
 } // namespace
 
-QList<FoldRegion> foldRegions(QTextDocument *document, const QString &languageId, Editor *editor)
+QList<FoldRegion> foldRegions(const Editor *editor)
 {
+    const QTextDocument *document = editor->document();
+    const QString &languageId = editor->syntax->languageId();
     if (document->characterCount() > foldingCharacterLimit)
         return {};
 
@@ -195,7 +197,7 @@ QList<FoldRegion> foldRegions(QTextDocument *document, const QString &languageId
 int foldBlocks(Editor *editor, bool all)
 {
     QTextDocument *document = editor->document();
-    const QList<FoldRegion> regions = foldRegions(document, editor->syntax->languageId, editor);
+    const QList<FoldRegion> regions = foldRegions(editor);
     const int cursorLine = editor->textCursor().blockNumber();
     if (regions.isEmpty())
         return 0;

@@ -16,7 +16,9 @@ struct FoldRegion
 
 inline constexpr int foldingCharacterLimit = 2000000;
 
-QList<FoldRegion> foldRegions(QTextDocument *document, const QString &languageId, Editor *editor);
+// The regions of the editor's text by the rules of its language; braces in
+// comments and strings, by the spans in force, count for nothing.
+QList<FoldRegion> foldRegions(const Editor *editor);
 // Folds with the spans in force, which the caller makes current first.
 int foldBlocks(Editor *editor, bool all);
 void unfoldAll(Editor *editor);

@@ -19,8 +19,7 @@ namespace {
 
 void setEditorLanguage(Window *window, Editor *editor, const QString &languageId)
 {
-    editor->syntax->languageId = languageId;
-    editor->syntax->retokenize();
+    editor->syntax->setLanguage(languageId);
     window->refreshStatus(editor);
 }
 
@@ -65,8 +64,8 @@ void importLanguageDefinition(Window *window)
     }
 
     storeCustomLanguage(record);
-    window->currentEditor()->syntax->languageId = Language(record).id();
     window->reloadLanguages();
+    setEditorLanguage(window, window->currentEditor(), Language(record).id());
 }
 
 void removeCustomLanguages(Window *window)
@@ -133,10 +132,11 @@ void Window::reloadLanguages()
             return;
         window->createLanguageMenu();
         for (Editor *editor : window->editors()) {
-            Syntax *syntax = editor->syntax;
-            if (syntax->languageId.startsWith(QLatin1String(customIdPrefix)) && findLanguage(syntax->languageId).isEmpty())
-                syntax->languageId = detectLanguage(editor->filePath, editor->toPlainText());
-            syntax->retokenize();
+            // A custom language that is gone gives way to what detection finds.
+            QString languageId = editor->syntax->languageId();
+            if (languageId.startsWith(QLatin1String(customIdPrefix)) && findLanguage(languageId).isEmpty())
+                languageId = detectLanguage(editor->filePath, editor->toPlainText());
+            editor->syntax->setLanguage(languageId);
             window->refreshStatus(editor);
         }
     });

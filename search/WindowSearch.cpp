@@ -192,7 +192,7 @@ void Window::goToLine()
 void Window::goToSymbol()
 {
     Editor *editor = currentEditor();
-    const QList<SymbolEntry> symbols = collectSymbols(editor->toPlainText(), editor->syntax->languageId);
+    const QList<SymbolEntry> symbols = collectSymbols(editor->toPlainText(), editor->syntax->languageId());
     if (symbols.isEmpty()) {
         statusBar()->showMessage(QStringLiteral("No symbols found"), 4000);
         return;

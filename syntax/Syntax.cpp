@@ -33,22 +33,28 @@ Syntax::~Syntax()
         tokenizer->forget(this);
 }
 
+void Syntax::setLanguage(const QString &languageId)
+{
+    currentLanguageId = languageId;
+    currentLanguage = findLanguage(languageId);
+    retokenize();
+}
+
 void Syntax::retokenize()
 {
     debounceTimer->stop();
-    const Language language = findLanguage(languageId);
-    if (tokenizeWithoutScript(language))
+    if (tokenizeWithoutScript())
         return;
 
     // Spans of another language mean nothing for this one.
-    if (spansLanguageId != languageId)
+    if (spansLanguageId != currentLanguageId)
         setSpans({});
     const quint64 asked = revision;
-    const QString askedLanguageId = languageId;
+    const QString askedLanguageId = currentLanguageId;
     answerPending = true;
-    scriptTokenizer()->request(this, {languageId, language.grammar(), document()->toPlainText()},
+    scriptTokenizer()->request(this, {currentLanguageId, currentLanguage.grammar(), document()->toPlainText()},
                                [this, asked, askedLanguageId](const ScriptTokenizer::Result &result) {
-                                   if (asked != revision || askedLanguageId != languageId
+                                   if (asked != revision || askedLanguageId != currentLanguageId
                                        || result.outcome == ScriptTokenizer::Result::Outcome::Stopped)
                                        return;
                                    applyAnswer(result);
@@ -68,19 +74,20 @@ void Syntax::retokenizeAfterEdit()
 void Syntax::retokenizeNow()
 {
     debounceTimer->stop();
-    const Language language = findLanguage(languageId);
-    if (tokenizeWithoutScript(language))
+    if (tokenizeWithoutScript())
         return;
 
     if (ScriptTokenizer *tokenizer = scriptTokenizer())
         tokenizer->forget(this);
-    applyAnswer(scriptTokenizer()->tokenizeNow({languageId, language.grammar(), document()->toPlainText()}));
+    applyAnswer(scriptTokenizer()->tokenizeNow(
+        {currentLanguageId, currentLanguage.grammar(), document()->toPlainText()}));
 }
 
 // Plain text, custom languages, texts too long to colour and a program
 // without a script engine are settled at once.
-bool Syntax::tokenizeWithoutScript(const Language &language)
+bool Syntax::tokenizeWithoutScript()
 {
+    const Language &language = currentLanguage;
     // The length without copying the text: over the limit, a pause in
     // typing costs nothing.
     const int length = document()->characterCount() - 1;
@@ -93,7 +100,7 @@ bool Syntax::tokenizeWithoutScript(const Language &language)
     answerPending = false;
     tooSlow = false;
     spansRevision = revision;
-    spansLanguageId = languageId;
+    spansLanguageId = currentLanguageId;
     if (tooLarge) {
         if (!language.isEmpty())
             tell(Notice::TooLarge);
@@ -117,7 +124,7 @@ void Syntax::applyAnswer(const ScriptTokenizer::Result &result)
 {
     answerPending = false;
     spansRevision = revision;
-    spansLanguageId = languageId;
+    spansLanguageId = currentLanguageId;
     const bool timedOut = result.outcome == ScriptTokenizer::Result::Outcome::TimedOut;
     tooSlow = timedOut;
     if (timedOut)
@@ -129,7 +136,7 @@ void Syntax::applyAnswer(const ScriptTokenizer::Result &result)
 
 bool Syntax::isCurrent() const
 {
-    return !answerPending && spansRevision == revision && spansLanguageId == languageId;
+    return !answerPending && spansRevision == revision && spansLanguageId == currentLanguageId;
 }
 
 void Syntax::whenCurrent(std::function<void()> work)

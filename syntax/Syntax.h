@@ -1,5 +1,6 @@
 #pragma once
 
+#include "languages/Language.h"
 #include "syntax/ScriptTokenizer.h"
 #include "syntax/TokenSpan.h"
 
@@ -13,7 +14,6 @@
 #include <functional>
 #include <optional>
 
-class Language;
 class QTextBlock;
 struct Theme;
 
@@ -32,6 +32,13 @@ public:
 
     explicit Syntax(QTextDocument *document);
     ~Syntax() override;
+
+    // The document's language. Setting it looks the language up once and
+    // asks for the spans of the text in it, as retokenize() does; setting
+    // the same id again looks it up anew, for when the languages changed.
+    void setLanguage(const QString &languageId);
+    const QString &languageId() const { return currentLanguageId; }
+    const Language &language() const { return currentLanguage; }
 
     // Asks for the spans of the whole text and re-colours the document with
     // them: at once for a custom language, when the answer comes for a
@@ -57,7 +64,6 @@ public:
 
     const QList<TokenSpan> &spans() const { return spanList; }
 
-    QString languageId;
     QTimer *debounceTimer;
     // Tells the user, once, why the document shows no colours (too long, or
     // too slow to tokenise); set by whoever shows the document.
@@ -73,12 +79,14 @@ private:
     const QTextCharFormat *formatOf(TokenKind kind) const;
     std::optional<QList<QTextLayout::FormatRange>> formatRanges(const QTextBlock &block) const;
     // Spans that need no script: true when it settled the spans.
-    bool tokenizeWithoutScript(const Language &language);
+    bool tokenizeWithoutScript();
     void retokenizeAfterEdit();
     void applyAnswer(const ScriptTokenizer::Result &result);
     void setSpans(QList<TokenSpan> spans);
     void tell(Notice notice);
 
+    QString currentLanguageId;
+    Language currentLanguage;
     QList<TokenSpan> spanList;
     // Counts the changes of the text; the spans belong to one count and one
     // language, and an answer is taken only for the count it was asked for.

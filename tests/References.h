@@ -119,7 +119,7 @@ inline QStringList completionCandidates(Editor *editor, const QString &prefix)
 {
     const QString text = editor->toPlainText();
     return ::completionCandidates(QStringView(text).left(completionScanLimit),
-                                  findLanguage(editor->syntax->languageId), prefix);
+                                  editor->syntax->language(), prefix);
 }
 
 } // namespace Reference

@@ -105,6 +105,42 @@ QVariant evaluateInScriptEngine(const QString &source, QString *error)
     return value;
 }
 
+ScriptGate::ScriptGate()
+{
+    scriptTokenizer()->withEngine([this](QJSEngine &engine) {
+        QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+        engine.globalObject().setProperty(QStringLiteral("gate"), engine.newQObject(this));
+    });
+}
+
+ScriptGate::~ScriptGate()
+{
+    openForGood();
+    scriptTokenizer()->withEngine([](QJSEngine &engine) { engine.globalObject().deleteProperty(QStringLiteral("gate")); });
+}
+
+void ScriptGate::pass()
+{
+    arrivals.release();
+    permits.acquire();
+}
+
+bool ScriptGate::waitForArrival(int milliseconds)
+{
+    return arrivals.tryAcquire(1, milliseconds);
+}
+
+void ScriptGate::open()
+{
+    permits.release();
+}
+
+void ScriptGate::openForGood()
+{
+    // More than any test makes calls.
+    permits.release(1 << 20);
+}
+
 bool waitForCurrentSpans(Syntax *syntax, int milliseconds)
 {
     return QTest::qWaitFor([syntax] { return syntax->isCurrent() && !syntax->debounceTimer->isActive(); },

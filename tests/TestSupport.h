@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QObject>
+#include <QSemaphore>
 #include <QTest>
 
 #include <memory>
@@ -38,6 +40,32 @@ bool triggerAction(QMainWindow *window, const QString &text);
 // Runs JavaScript in the script engine, on the engine's thread, and gives
 // its result; an error gives an invalid value and its text in `error`.
 QVariant evaluateInScriptEngine(const QString &source, QString *error = nullptr);
+
+// A gate in the script engine, the global `gate`: script that calls
+// gate.pass() tells the test it has arrived and waits there until the test
+// opens the gate. A test can thus act while a tokenising is known to be
+// under way, and know that every answer before an arrival has been sent.
+class ScriptGate : public QObject
+{
+    Q_OBJECT
+
+public:
+    ScriptGate();
+    // Opens the gate for good and takes it out of the engine.
+    ~ScriptGate() override;
+
+    Q_INVOKABLE void pass();
+    // Waits for the next arrival; false when none comes within the time.
+    bool waitForArrival(int milliseconds = 20000);
+    // Lets one waiting call through, or the next to arrive.
+    void open();
+    // Lets every call through from now on.
+    void openForGood();
+
+private:
+    QSemaphore arrivals;
+    QSemaphore permits;
+};
 
 // Waits, handling events, until the editor's spans are those of its text
 // as it is; false when they are not within the time.

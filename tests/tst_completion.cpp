@@ -127,7 +127,7 @@ void CompletionTest::candidates()
     storeTaskLanguage();
     Editor editor;
     editor.setPlainText(text);
-    editor.syntax->languageId = languageId;
+    editor.syntax->setLanguage(languageId);
 
     QStringList found = completionCandidates(&editor, prefix);
     for (qsizetype i = 1; i < found.size(); ++i)
@@ -144,7 +144,7 @@ void CompletionTest::builtInKeywords()
 {
     Editor editor;
     editor.setPlainText(QStringLiteral("int rest;\nReady"));
-    editor.syntax->languageId = QStringLiteral("c");
+    editor.syntax->setLanguage(QStringLiteral("c"));
 
     const QStringList found = completionCandidates(&editor, QStringLiteral("re"));
     QVERIFY2(found.contains(QStringLiteral("register")), qPrintable(found.join(QLatin1Char(' '))));

@@ -229,7 +229,7 @@ void DiskChangesTest::reloadReadsAsOpeningDoes()
 {
     Editor *editor = open(QStringLiteral("script.txt"), "one\ntwo\nthree\nfour\n");
     QVERIFY(editor);
-    editor->syntax->languageId = QStringLiteral("python");
+    editor->syntax->setLanguage(QStringLiteral("python"));
     QTextCursor cursor(editor->document()->findBlockByNumber(2));
     cursor.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 2);
     editor->setTextCursor(cursor);
@@ -248,7 +248,7 @@ void DiskChangesTest::reloadReadsAsOpeningDoes()
     QVERIFY(!editor->document()->isModified());
     QCOMPARE(editor->textCursor().blockNumber(), 2);
     QCOMPARE(editor->textCursor().positionInBlock(), 2);
-    QCOMPARE(editor->syntax->languageId, QStringLiteral("python"));
+    QCOMPARE(editor->syntax->languageId(), QStringLiteral("python"));
     QVERIFY(!editor->topBar());
     QCOMPARE(window->tabs->tabText(window->tabs->indexOf(editor)), QStringLiteral("script.txt"));
 

@@ -310,7 +310,7 @@ void EditingAidsTest::bracketsInCommentsAndStrings()
 
     Editor editor;
     editor.setPlainText(text);
-    editor.syntax->languageId = languageId;
+    editor.syntax->setLanguage(languageId);
     editor.syntax->retokenizeNow();
     QCOMPARE(editor.syntax->spans().isEmpty(), languageId.isEmpty());
     placeCursor(&editor, cursor, cursor);

@@ -44,7 +44,7 @@ void EditorTest::newEditorState()
     QVERIFY(editor.diskBytes.isEmpty());
     QVERIFY(editor.syntax);
     QCOMPARE(editor.syntax->document(), editor.document());
-    QVERIFY(editor.syntax->languageId.isEmpty());
+    QVERIFY(editor.syntax->languageId().isEmpty());
     QCOMPARE(editor.gutter->parentWidget(), &editor);
     QCOMPARE(editor.font().family(), QFontDatabase::systemFont(QFontDatabase::FixedFont).family());
 }

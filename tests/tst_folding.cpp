@@ -135,9 +135,9 @@ void FoldingTest::regions()
     storeBlockCommentLanguage();
     Editor editor;
     editor.setPlainText(text);
-    editor.syntax->languageId = languageId;
+    editor.syntax->setLanguage(languageId);
     editor.syntax->retokenizeNow();
-    QCOMPARE(describe(foldRegions(editor.document(), languageId, &editor)), expected);
+    QCOMPARE(describe(foldRegions(&editor)), expected);
 }
 
 void FoldingTest::characterLimit_data()
@@ -160,7 +160,7 @@ void FoldingTest::characterLimit()
     editor.setPlainText(QStringLiteral("{\n") + QString(textLength - ends.size(), QLatin1Char('x'))
                         + QStringLiteral("\n}"));
     QCOMPARE(editor.document()->characterCount(), textLength + 1);
-    QCOMPARE(describe(foldRegions(editor.document(), QString(), &editor)), folds ? QStringLiteral("(0,2)") : QString());
+    QCOMPARE(describe(foldRegions(&editor)), folds ? QStringLiteral("(0,2)") : QString());
 }
 
 void FoldingTest::foldAllShowsPreviewAndUnfoldRestores()
@@ -169,7 +169,7 @@ void FoldingTest::foldAllShowsPreviewAndUnfoldRestores()
     Editor *editor = window.currentEditor();
     const QString text = QStringLiteral("int main() {\n    return 0;\n}\n");
     editor->setPlainText(text);
-    editor->syntax->languageId = QStringLiteral("cpp");
+    editor->syntax->setLanguage(QStringLiteral("cpp"));
     placeCursorOnLine(editor, 3);
 
     // Folding waits for the spans of the text as it is, which are on their way.
@@ -222,7 +222,7 @@ void FoldingTest::foldCurrentPicksInnermostRegion()
     Editor editor;
     editor.setPlainText(QStringLiteral("void f() {\n    if (a) {\n        b();\n    }\n}\n"
                                        "void g() {\n    c();\n} void h() {\n    d();\n}"));
-    editor.syntax->languageId = QStringLiteral("c");
+    editor.syntax->setLanguage(QStringLiteral("c"));
     editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(cursorLine)));
     editor.moveCursor(QTextCursor::EndOfBlock);
 
@@ -237,10 +237,10 @@ void FoldingTest::foldAllHidesEachLineOnce()
     // An indentation block (0,2) overlaps the brace block (1,4).
     Editor editor;
     editor.setPlainText(QStringLiteral("x:\n    a = {\n    b\ny\n}\nz"));
-    editor.syntax->languageId = QStringLiteral("python");
+    editor.syntax->setLanguage(QStringLiteral("python"));
     placeCursorOnLine(&editor, 5);
 
-    QCOMPARE(describe(foldRegions(editor.document(), QStringLiteral("python"), &editor)), QStringLiteral("(0,2) (1,4)"));
+    QCOMPARE(describe(foldRegions(&editor)), QStringLiteral("(0,2) (1,4)"));
     QCOMPARE(foldBlocks(&editor, true), 4);
     QCOMPARE(hiddenLines(&editor), (QList<int>{1, 2, 3, 4}));
     QCOMPARE(editor.textCursor().position(), 0);
@@ -253,7 +253,7 @@ void FoldingTest::foldingSeesCurrentSpans()
     // it is, so the string's brace is still skipped.
     Editor editor;
     editor.setPlainText(QStringLiteral("f() {\n  s = \"}\";\n}"));
-    editor.syntax->languageId = QStringLiteral("c");
+    editor.syntax->setLanguage(QStringLiteral("c"));
     int folded = -1;
     editor.syntax->whenCurrent([&] { folded = foldBlocks(&editor, true); });
     QTRY_COMPARE(folded, 2);

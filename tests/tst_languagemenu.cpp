@@ -97,14 +97,14 @@ Editor *setUpTab(Window &window, const QString &path, const QString &text, const
     editor->setObjectName(QStringLiteral("fixture"));
     editor->filePath = path;
     editor->setPlainText(text);
-    editor->syntax->languageId = languageId;
+    editor->syntax->setLanguage(languageId);
     window.refreshStatus(editor);
     return editor;
 }
 
 QString languageOf(const Editor *editor)
 {
-    return editor->syntax->languageId;
+    return editor->syntax->languageId();
 }
 
 QVariant storedCustomLanguages()

@@ -591,7 +591,7 @@ void OpeningTest::detectsAndColoursTheLanguage()
     window->openFile(writeFile(pathOf(fileName), bytes));
 
     Editor *editor = window->currentEditor();
-    QCOMPARE(editor->syntax->languageId, languageId);
+    QCOMPARE(editor->syntax->languageId(), languageId);
     QCOMPARE(window->statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  %1  |  %2")
                                               .arg(languageName, endingName(editor->lineEnding)));
 

@@ -368,7 +368,7 @@ void SavingTest::unwritableTarget()
     Editor *editor = open(QStringLiteral("source.cpp"), "int x;\n");
     QVERIFY(editor);
     const QString source = editor->filePath;
-    const QString language = editor->syntax->languageId;
+    const QString language = editor->syntax->languageId();
     appendText(editor, QStringLiteral("int y;\n"));
     appSettings().remove(QStringLiteral("recentFiles"));
     const QStringList before = QDir(directory->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -383,7 +383,7 @@ void SavingTest::unwritableTarget()
     QCOMPARE(answers.messageBoxes()[0].icon, QMessageBox::Warning);
     QCOMPARE(editor->filePath, source);
     QCOMPARE(editor->diskBytes, QByteArray("int x;\n"));
-    QCOMPARE(editor->syntax->languageId, language);
+    QCOMPARE(editor->syntax->languageId(), language);
     QVERIFY(editor->document()->isModified());
     QCOMPARE(readFile(source), QByteArray("int x;\n"));
     QCOMPARE(readFile(pathOf(QStringLiteral("plain.txt"))), QByteArray("plain\n"));
@@ -416,7 +416,7 @@ void SavingTest::languageAfterSaving()
     Editor *editor = opened.isEmpty() ? window->currentEditor() : open(opened, "{}\n");
     QVERIFY(editor);
     if (!chosen.isEmpty())
-        editor->syntax->languageId = chosen;
+        editor->syntax->setLanguage(chosen);
 
     const QString targetPath = pathOf(target);
     const bool inPlace = targetPath == editor->filePath;
@@ -426,7 +426,7 @@ void SavingTest::languageAfterSaving()
     QVERIFY(window->saveEditor(editor, !inPlace));
 
     QCOMPARE(editor->filePath, targetPath);
-    QCOMPARE(editor->syntax->languageId, languageId);
+    QCOMPARE(editor->syntax->languageId(), languageId);
 }
 
 void SavingTest::closingTheWindowSavesOrStops_data()

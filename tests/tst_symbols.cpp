@@ -238,7 +238,7 @@ void SymbolsTest::goToSymbolUnfoldsAndJumps()
     Editor *editor = window.currentEditor();
     const QString text = QStringLiteral("int first() {\n    return 1;\n}\nint second() {\n    return 2;\n}\n");
     editor->setPlainText(text);
-    editor->syntax->languageId = QStringLiteral("c");
+    editor->syntax->setLanguage(QStringLiteral("c"));
     QCOMPARE(foldBlocks(editor, true), 4);
 
     QStringList items;
@@ -271,7 +271,7 @@ void SymbolsTest::goToSymbolWithEqualItemsTakesTheFirst()
     Window window;
     Editor *editor = window.currentEditor();
     editor->setPlainText(QStringLiteral("<a><b>\n<a><a>\n"));
-    editor->syntax->languageId = QStringLiteral("xml");
+    editor->syntax->setLanguage(QStringLiteral("xml"));
 
     QStringList items;
     DialogAnswers answers;

@@ -150,7 +150,7 @@ void perform(Editor *editor, const QString &step)
     if (verb == QLatin1String("retokenize")) {
         syntax->retokenizeNow();
     } else if (verb == QLatin1String("language")) {
-        syntax->languageId = words.value(1);
+        syntax->setLanguage(words.value(1));
         syntax->retokenizeNow();
     } else if (verb == QLatin1String("theme")) {
         const QString name = words.mid(1).join(QLatin1Char(' '));
@@ -272,7 +272,7 @@ private Q_SLOTS:
 
         Editor editor;
         editor.setPlainText(QStringLiteral("task\n# comment"));
-        editor.syntax->languageId = id;
+        editor.syntax->setLanguage(id);
         editor.syntax->retokenizeNow();
 
         QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,4,keyword 5,9,comment"));
@@ -302,8 +302,7 @@ private Q_SLOTS:
         QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
         Editor editor;
         editor.setPlainText(QStringLiteral("keyword000001924 x\n# keyword000000000\nkeyword000000000"));
-        editor.syntax->languageId = id;
-        editor.syntax->retokenize();
+        editor.syntax->setLanguage(id);
         editor.syntax->retokenize();
         QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,16,keyword 19,18,comment 38,16,keyword"));
     }
@@ -335,7 +334,7 @@ private Q_SLOTS:
             return [[0, 4, "keyword"], [5, 9, "comment"], [14, 3, "string"], [20, 2, "String"]]; })"));
         Editor editor;
         editor.setPlainText(QString(30, QLatin1Char('x')));
-        editor.syntax->languageId = fixtureId;
+        editor.syntax->setLanguage(fixtureId);
         editor.syntax->retokenizeNow();
         QCOMPARE(editor.syntax->spans().size(), 4);
 
@@ -366,7 +365,7 @@ private Q_SLOTS:
 
         Editor editor;
         editor.setPlainText(text);
-        editor.syntax->languageId = storeDefinition(definition);
+        editor.syntax->setLanguage(storeDefinition(definition));
         editor.syntax->retokenizeNow();
 
         QCOMPARE(colouring(editor.document()), expected);
@@ -398,7 +397,7 @@ private Q_SLOTS:
         fakeTokens(function);
         Editor editor;
         editor.setPlainText(QStringLiteral("abc de f"));
-        editor.syntax->languageId = fixtureId;
+        editor.syntax->setLanguage(fixtureId);
         editor.syntax->retokenizeNow();
         QCOMPARE(describe(editor.syntax->spans()), expected);
     }
@@ -410,7 +409,7 @@ private Q_SLOTS:
             return []; })"));
         Editor editor;
         editor.setPlainText(QStringLiteral("one\ntwo\n"));
-        editor.syntax->languageId = fixtureId;
+        editor.syntax->setLanguage(fixtureId);
         editor.syntax->retokenizeNow();
 
         const QVariantList seen = evaluateInScriptEngine(QStringLiteral("globalThis.seen")).toList();
@@ -447,7 +446,7 @@ private Q_SLOTS:
     {
         Editor editor;
         editor.setPlainText(QStringLiteral("abc"));
-        editor.syntax->languageId = fixtureId;
+        editor.syntax->setLanguage(fixtureId);
 
         fakeTokens(QString::fromUtf8(R"(function () { return [[0, 1, "number"]]; })"));
         editor.syntax->retokenizeNow();
@@ -475,7 +474,7 @@ private Q_SLOTS:
         fakeTokens(QString::fromUtf8(R"(function () { globalThis.seen = true; return [[0, 1, "number"]]; })"));
         Editor editor;
         editor.setPlainText(QStringLiteral("{\"a\": 1}"));
-        editor.syntax->languageId = languageId;
+        editor.syntax->setLanguage(languageId);
         editor.syntax->retokenizeNow();
 
         QVERIFY(editor.syntax->spans().isEmpty());
@@ -486,7 +485,7 @@ private Q_SLOTS:
     {
         Editor editor;
         editor.setPlainText(QStringLiteral("{\n  \"size\": 42,\n  \"on\": true\n}"));
-        editor.syntax->languageId = QStringLiteral("json");
+        editor.syntax->setLanguage(QStringLiteral("json"));
         editor.syntax->retokenizeNow();
 
         QCOMPARE(colouring(editor.document()), QStringLiteral("o|..mmmmmmo.nno|..mmmmo.kkkk|o"));
@@ -500,7 +499,7 @@ private Q_SLOTS:
         appSettings().setValue(QStringLiteral("syntaxColor/light/comment"), QStringLiteral("not a colour"));
         Editor editor;
         editor.setPlainText(QStringLiteral("abcdefghij"));
-        editor.syntax->languageId = fixtureId;
+        editor.syntax->setLanguage(fixtureId);
         editor.syntax->retokenizeNow();
 
         QCOMPARE(colouring(editor.document()), QStringLiteral("kk...ss..."));
@@ -537,7 +536,7 @@ private Q_SLOTS:
 
         Editor editor;
         editor.setPlainText(text);
-        editor.syntax->languageId = languageId;
+        editor.syntax->setLanguage(languageId);
         editor.syntax->retokenizeNow();
         QCOMPARE(describe(editor.syntax->spans()), tokenised ? QStringLiteral("0,4,keyword") : QString());
 
@@ -628,7 +627,7 @@ private Q_SLOTS:
         Editor editor;
         editor.resize(400, 300);
         editor.setPlainText(QStringLiteral("int a = 1;\n\n// note\nint b = 2;\n"));
-        editor.syntax->languageId = QStringLiteral("cpp");
+        editor.syntax->setLanguage(QStringLiteral("cpp"));
         editor.syntax->retokenizeNow();
         editor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -664,7 +663,7 @@ private Q_SLOTS:
 
         int runs = 0;
         connect(timer, &QTimer::timeout, this, [&runs] { ++runs; });
-        editor.syntax->languageId = id;
+        editor.syntax->setLanguage(id);
 
         editor.setPlainText(QStringLiteral("# start\n"));
         QVERIFY(timer->isActive());
@@ -700,75 +699,66 @@ private Q_SLOTS:
         QCOMPARE(runs, 1);
     }
 
-    // An answer for a text that has changed since it was asked for is
-    // dropped: the spans would be off by the edit.
-    void answerForChangedTextIsDropped()
+    // An answer that comes when its document has moved on is dropped: the
+    // text changed (the spans would be off by the edit), the document has
+    // another language, its tab closed, its window is gone. The gate holds
+    // the tokenising until the change is made; the next arrival at the gate
+    // tells that the answer has been sent.
+    void answerForMovedOnDocumentIsDropped_data()
     {
-        fakeTokens(QString::fromUtf8(R"(function (id, grammar, text) {
-            var until = Date.now() + 300; while (Date.now() < until) {}
-            return [[0, text.length, "keyword"]]; })"));
-        Editor editor;
-        editor.setPlainText(QStringLiteral("abc"));
-        editor.syntax->languageId = fixtureId;
-        editor.syntax->retokenize();
-        QVERIFY(!editor.syntax->isCurrent());
-
-        QTextCursor(editor.document()).insertText(QStringLiteral("x"));
-        editor.syntax->debounceTimer->stop();
-        QTest::qWait(600);
-        QVERIFY(editor.syntax->spans().isEmpty());
-        QVERIFY(!editor.syntax->isCurrent());
-
-        editor.syntax->retokenize();
-        QVERIFY(waitForCurrentSpans(editor.syntax));
-        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,4,keyword"));
+        QTest::addColumn<QString>("change");
+        QTest::newRow("changed text") << "text";
+        QTest::newRow("former language") << "language";
+        QTest::newRow("closed tab") << "tab";
+        QTest::newRow("closed window") << "window";
     }
 
-    // The same for the language: an answer for the language the document had
-    // is dropped once it has another.
-    void answerForFormerLanguageIsDropped()
+    void answerForMovedOnDocumentIsDropped()
     {
-        fakeTokens(QString::fromUtf8(R"(function (id, grammar, text) {
-            var until = Date.now() + 300; while (Date.now() < until) {}
-            return [[0, 1, id === "fixture" ? "keyword" : "number"]]; })"));
-        Editor editor;
-        editor.setPlainText(QStringLiteral("abc"));
-        editor.syntax->languageId = fixtureId;
-        editor.syntax->retokenize();
-        editor.syntax->languageId = QStringLiteral("json");
-        QTest::qWait(600);
-        QVERIFY(editor.syntax->spans().isEmpty());
+        QFETCH(QString, change);
+        ScriptGate gate;
+        fakeTokens(QStringLiteral("function (id, grammar, text) {"
+                                  "  gate.pass(); return [[0, 1, id === 'fixture' ? 'keyword' : 'number']]; }"));
+        auto *window = new Window;
+        QPointer<Window> watchedWindow = window;
+        Editor *editor = window->currentEditor();
+        QPointer<Editor> watched = editor;
+        editor->setPlainText(QStringLiteral("abc"));
+        editor->document()->setModified(false);
+        editor->syntax->setLanguage(fixtureId);
+        QVERIFY(gate.waitForArrival());
 
-        editor.syntax->retokenize();
-        QVERIFY(waitForCurrentSpans(editor.syntax));
-        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("0,1,number"));
-    }
+        if (change == QLatin1String("text")) {
+            QTextCursor(editor->document()).insertText(QStringLiteral("x"));
+            editor->syntax->debounceTimer->stop();
+        } else if (change == QLatin1String("language")) {
+            editor->syntax->setLanguage(QStringLiteral("json"));
+        } else if (change == QLatin1String("tab")) {
+            window->newTab();
+            window->closeTab(0);
+            QTRY_VERIFY(!watched);
+        } else {
+            delete window;
+        }
+        Editor barrier;
+        barrier.setPlainText(QStringLiteral("b"));
+        barrier.syntax->setLanguage(fixtureId);
 
-    // A tab closed while its text is being tokenised: the answer finds
-    // nobody and harms nothing.
-    void answerForClosedTabIsDropped()
-    {
-        fakeTokens(QString::fromUtf8(R"(function (id, grammar, text) {
-            var until = Date.now() + 300; while (Date.now() < until) {}
-            return [[0, 1, "keyword"]]; })"));
-        Window window;
-        Editor *first = window.currentEditor();
-        first->setPlainText(QStringLiteral("abc"));
-        first->document()->setModified(false);
-        first->syntax->languageId = fixtureId;
-        first->syntax->retokenize();
-        window.newTab();
-        QPointer<Editor> closed = first;
-        window.closeTab(0);
-        QTRY_VERIFY(!closed);
-        QTest::qWait(400);
-
-        Editor *other = window.currentEditor();
-        other->setPlainText(QStringLiteral("xyz"));
-        other->syntax->languageId = fixtureId;
-        other->syntax->retokenize();
-        QVERIFY(waitForCurrentSpans(other->syntax));
-        QCOMPARE(describe(other->syntax->spans()), QStringLiteral("0,1,keyword"));
+        gate.open();
+        QVERIFY(gate.waitForArrival());
+        QCoreApplication::sendPostedEvents();
+        if (watched) {
+            QVERIFY(watched->syntax->spans().isEmpty());
+            QVERIFY(!watched->syntax->isCurrent());
+        }
+        gate.openForGood();
+        QVERIFY(waitForCurrentSpans(barrier.syntax));
+        QCOMPARE(describe(barrier.syntax->spans()), QStringLiteral("0,1,keyword"));
+        if (change == QLatin1String("language")) {
+            QVERIFY(waitForCurrentSpans(editor->syntax));
+            QCOMPARE(describe(editor->syntax->spans()), QStringLiteral("0,1,number"));
+        }
+        delete watchedWindow.data();
     }
 
     // A text that takes longer than the budget stays uncoloured, and the
@@ -785,7 +775,7 @@ private Q_SLOTS:
         Editor editor;
         editor.syntax->notify = [&notices](const QString &notice) { notices.append(notice); };
         editor.setPlainText(QStringLiteral("abc"));
-        editor.syntax->languageId = fixtureId;
+        editor.syntax->setLanguage(fixtureId);
         for (int i = 0; i < 2; ++i) {
             editor.syntax->retokenize();
             QVERIFY(waitForCurrentSpans(editor.syntax));
@@ -814,7 +804,7 @@ private Q_SLOTS:
         Editor editor;
         editor.syntax->notify = [&notices](const QString &notice) { notices.append(notice); };
         editor.setPlainText(QString(Syntax::maximumTextLength, QLatin1Char('x')));
-        editor.syntax->languageId = fixtureId;
+        editor.syntax->setLanguage(fixtureId);
         for (int i = 0; i < 3; ++i) {
             editor.syntax->retokenize();
             QVERIFY(editor.syntax->isCurrent());
@@ -860,7 +850,7 @@ private Q_SLOTS:
     {
         Editor editor;
         editor.setPlainText(QStringLiteral("[1]"));
-        editor.syntax->languageId = QStringLiteral("json");
+        editor.syntax->setLanguage(QStringLiteral("json"));
         QStringList order;
         editor.syntax->whenCurrent([&] { order.append(describe(editor.syntax->spans())); });
         QVERIFY(order.isEmpty());

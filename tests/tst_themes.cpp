@@ -79,7 +79,7 @@ Editor *editorWithKeyword(Window &window)
     storeCustomLanguage(record);
     Editor *editor = window.currentEditor();
     editor->setPlainText(QStringLiteral("task x"));
-    editor->syntax->languageId = record.value(QLatin1String("id")).toString();
+    editor->syntax->setLanguage(record.value(QLatin1String("id")).toString());
     editor->syntax->retokenizeNow();
     return editor;
 }
