@@ -1,5 +1,5 @@
 // Runs after Prism and head-pattern.js. Prism's tokenizer, step for step,
-// with two changes that leave its result exactly as it was:
+// with three changes that leave its result exactly as it was:
 //
 // - The text that no token has taken yet is kept as ranges over the whole
 //   text instead of as strings cut from it. Prism runs each pattern on the
