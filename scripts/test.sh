@@ -16,19 +16,8 @@ elif (($#)); then
     exit 2
 fi
 
-# Layers: only app/ and the window glue, the */Window*.cpp files, know the
-# window. (Tests and benchmarks drive windows and may include it too.)
-offenders=$(find "$repo" \( -path "$repo/build*" -o -path "$repo/node_modules" -o -path "$repo/.git" \
-                            -o -path "$repo/app" -o -path "$repo/tests" -o -path "$repo/bench" \) -prune \
-                 -o \( -name '*.h' -o -name '*.cpp' \) ! -name 'Window*.cpp' -print0 \
-            | xargs -0 grep -l '#include[[:space:]]*"app/Window.h"' || true)
-if [[ -n $offenders ]]; then
-    echo "Layering check failed: only files in app/ and files named Window*.cpp may include app/Window.h." >&2
-    echo "Move the window code of these files into a Window*.cpp file of their folder:" >&2
-    echo "${offenders//$repo\//  }" >&2
-    exit 1
-fi
-
+# Includes point down the layers, as the table in the script says.
+"$repo/scripts/check-layers.sh"
 "$repo/scripts/setup.sh" "${sanitize[@]}" "$build_dir"
 cd "$build_dir"
 if ((${#sanitize[@]})); then
