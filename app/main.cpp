@@ -1,19 +1,9 @@
 #include "app/CommandLine.h"
-#include "app/SelfTest.h"
-#include "app/Services.h"
-#include "app/StartUp.h"
-#include "app/Window.h"
-#include "languages/Catalogue.h"
-#include "settings/Preferences.h"
-#include "syntax/ScriptTokenizer.h"
+#include "app/Program.h"
 
 #include <QApplication>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <cstdio>
-#include <cstdlib>
-#include <memory>
 
 int main(int argc, char *argv[])
 {
@@ -25,43 +15,6 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    auto application = std::make_unique<QApplication>(argc, argv);
-    setApplicationIdentity();
-
-    const QStringList arguments = QCoreApplication::arguments();
-    const bool selfTest = hasSelfTestSwitch(arguments);
-    std::unique_ptr<QTemporaryDir> settingsDirectory;
-    if (selfTest) {
-        settingsDirectory = std::make_unique<QTemporaryDir>();
-        if (!settingsDirectory->isValid())
-            return 1;
-        redirectSettings(*settingsDirectory);
-    }
-
-    auto services = std::make_unique<Services>();
-
-    auto window = std::make_unique<Window>();
-    int status = 0;
-    if (selfTest) {
-        const bool passed = runSyntaxCheck(scriptTokenizer(), builtInLanguages()) && runFileAndTabChecks(window.get());
-        status = passed ? 0 : 1;
-    } else {
-        for (const QString &path : parseCommandLine(arguments).files)
-            window->openFile(path);
-        window->show();
-        status = QApplication::exec();
-    }
-
-    window.reset();
-    services.reset();
-    // Write out what is pending now: so nothing lands in a self-test's
-    // directory once it is gone, and nothing is lost if the process ends early.
-    appSettings().sync();
-    settingsDirectory.reset();
-    if (ScriptTokenizer::threadsLeftRunning()) {
-        std::fflush(nullptr);
-        std::_Exit(status);
-    }
-    application.reset();
-    return status;
+    QApplication application(argc, argv);
+    return runProgram(QCoreApplication::arguments());
 }

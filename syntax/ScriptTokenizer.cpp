@@ -4,12 +4,13 @@
 #include <QPointer>
 #include <QtDebug>
 
-#include <atomic>
+#include <algorithm>
 #include <condition_variable>
 #include <deque>
 #include <future>
 #include <list>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -33,10 +34,15 @@ const QString warmUpText = QStringLiteral(
 // line. A call still running this long after its interruption has its
 // thread given up: a fresh engine takes over the requests.
 constexpr milliseconds stuckAfter{1000};
-// How long stopping waits for a thread that was given up.
-constexpr milliseconds finishingWait{300};
+// How long stopping waits, in all, for the engines' threads to end before it
+// leaves behind the ones still inside a search, so that quitting never waits
+// for one.
+constexpr milliseconds stoppingWait{400};
 
-std::atomic<int> threadsLeftBehind{0};
+// Threads left behind by stopping that have not ended yet. Static, so that a
+// thread can count itself out after everything it shared is gone.
+std::mutex leftBehindMutex;
+int threadsLeftBehind = 0;
 
 ScriptTokenizer *inService = nullptr;
 
@@ -54,15 +60,19 @@ QList<TokenSpan> spansOf(const QJSValue &result)
 
 } // namespace
 
-// The requests, the engine thread serving them, and the watchdog that keeps
-// each call within its budget.
-class ScriptTokenizer::Worker
+// Everything the tokenizer shares with its threads: the requests, the engines
+// and what they are doing. The tokenizer, its watchdog and every engine's
+// thread each hold it, so a thread that outlives the tokenizer (one left
+// inside a search when stopping) still finds it whole.
+struct ScriptTokenizerState
 {
-public:
+    using Request = ScriptTokenizer::Request;
+    using Result = ScriptTokenizer::Result;
+
     // One piece of work: a request whose answer is delivered later, a
     // request someone waits for, or work with the engine. Whoever finishes
-    // it first answers it: the engine's thread, or the watchdog when that
-    // thread is given up.
+    // it first answers it: the engine's thread, or the watchdog when the
+    // call outlives its budget.
     struct Job
     {
         QObject *receiver = nullptr;
@@ -71,7 +81,7 @@ public:
         std::shared_ptr<std::promise<Result>> waiting;
         std::function<void(QJSEngine &)> work;
         std::shared_ptr<std::promise<void>> workDone;
-        std::atomic<bool> answered{false};
+        bool answered = false;
     };
     using JobPointer = std::shared_ptr<Job>;
 
@@ -80,9 +90,11 @@ public:
     {
         std::thread thread;
         QJSEngine *engine = nullptr;
+        bool first = false;
         bool ready = false;
         bool givenUp = false;
         bool finished = false;
+        bool leftBehind = false;
         // The call in progress, for the watchdog.
         JobPointer job;
         bool calling = false;
@@ -90,367 +102,420 @@ public:
         quint64 interruptedCall = 0;
         Clock::time_point deadline;
     };
+    using EnginePointer = std::shared_ptr<Engine>;
 
-    Worker(ScriptTokenizer *answerer, const QString &highlightingScript, milliseconds callBudget)
+    ScriptTokenizerState(ScriptTokenizer *answerer, const QString &highlightingScript, milliseconds callBudget)
         : owner(answerer)
         , script(highlightingScript)
         , budget(callBudget)
     {
-        std::lock_guard lock(mutex);
-        startEngine();
-        watchdog = std::thread([this] { watch(); });
     }
 
-    ~Worker()
-    {
-        std::unique_lock lock(mutex);
-        stopping = true;
-        for (Engine &engine : engines) {
-            if (engine.engine)
-                engine.engine->setInterrupted(true);
-        }
-        changed.notify_all();
-        lock.unlock();
-        watchdog.join();
-
-        lock.lock();
-        for (Engine &engine : engines) {
-            if (!engine.givenUp) {
-                lock.unlock();
-                engine.thread.join();
-                lock.lock();
-            } else if (changed.wait_for(lock, finishingWait, [&engine] { return engine.finished; })) {
-                engine.thread.join();
-            } else {
-                // Still inside one search; it ends the process with it.
-                engine.thread.detach();
-                ++threadsLeftBehind;
-            }
-        }
-        for (const JobPointer &job : std::exchange(jobs, {}))
-            finish(job, Result{Result::Outcome::Stopped, {}, {}});
-    }
-
-    void enqueue(JobPointer job, bool first)
-    {
-        {
-            std::lock_guard lock(mutex);
-            if (first)
-                jobs.push_front(std::move(job));
-            else
-                jobs.push_back(std::move(job));
-        }
-        changed.notify_all();
-    }
-
-    // Puts the receiver's request in place of one it still has waiting.
-    void replace(JobPointer job)
-    {
-        {
-            std::lock_guard lock(mutex);
-            for (JobPointer &waiting : jobs) {
-                if (waiting->receiver == job->receiver) {
-                    waiting = std::move(job);
-                    return;
-                }
-            }
-            jobs.push_back(std::move(job));
-        }
-        changed.notify_all();
-    }
-
-    void forget(QObject *receiver)
-    {
-        std::lock_guard lock(mutex);
-        std::erase_if(jobs, [receiver](const JobPointer &job) { return job->receiver == receiver; });
-    }
-
-    void waitUntilReady()
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this] { return stopping || current().ready; });
-    }
-
-    bool isReady() const
-    {
-        std::lock_guard lock(mutex);
-        return engines.back().ready;
-    }
-
-    // Answers the job, unless it has been answered already.
+    // Called with the mutex held: answers the job unless it has been.
+    // Answers for later go to the tokenizer's thread while the tokenizer is
+    // there to take them.
     void finish(const JobPointer &job, const Result &result)
     {
-        if (job->answered.exchange(true))
+        if (!job || std::exchange(job->answered, true))
             return;
         if (job->waiting) {
             job->waiting->set_value(result);
         } else if (job->workDone) {
             job->workDone->set_value();
-        } else if (job->deliver && result.outcome != Result::Outcome::Stopped) {
+        } else if (job->deliver && owner && result.outcome != Result::Outcome::Stopped) {
             QMetaObject::invokeMethod(owner, [deliver = job->deliver, result] { deliver(result); },
                                       Qt::QueuedConnection);
         }
+    }
+
+    Engine &inServiceEngine() { return *engines.back(); }
+
+    // True while an engine that was given up is still inside its search.
+    bool givenUpEngineRunning() const
+    {
+        return std::any_of(engines.cbegin(), engines.cend(),
+                           [](const EnginePointer &engine) { return engine->givenUp && !engine->finished; });
     }
 
     ScriptTokenizer *owner;
     const QString script;
     const milliseconds budget;
 
-    mutable std::mutex mutex;
+    std::mutex mutex;
     std::condition_variable changed;
     std::deque<JobPointer> jobs;
     bool stopping = false;
     QString evaluationError;
     milliseconds evaluationTime{0};
-    // Every engine made, the one in service last; the others were given up.
-    std::list<Engine> engines;
-
-private:
-    Engine &current() { return engines.back(); }
-
-    // Called with the mutex held.
-    void startEngine()
-    {
-        engines.emplace_back();
-        Engine *engine = &engines.back();
-        engine->thread = std::thread([this, engine] { run(*engine); });
-    }
-
-    void run(Engine &self)
-    {
-        auto scriptEngine = std::make_unique<QJSEngine>();
-        QJSValue global = scriptEngine->globalObject();
-        global.setProperty(QStringLiteral("globalThis"), global);
-        {
-            std::lock_guard lock(mutex);
-            self.engine = scriptEngine.get();
-            if (stopping)
-                self.engine->setInterrupted(true);
-        }
-
-        evaluate(self);
-        while (JobPointer job = next(self))
-            perform(self, job);
-
-        {
-            std::lock_guard lock(mutex);
-            self.engine = nullptr;
-        }
-        scriptEngine.reset();
-        std::lock_guard lock(mutex);
-        self.finished = true;
-        changed.notify_all();
-    }
-
-    void evaluate(Engine &self)
-    {
-        const Clock::time_point started = Clock::now();
-        const QJSValue result = self.engine->evaluate(script, QString(), 1);
-        const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
-        const bool failed = result.isError();
-        if (!failed)
-            warmUp(self);
-
-        std::lock_guard lock(mutex);
-        // An engine made to take over from a stuck one reports nothing anew.
-        if (&self == &engines.front()) {
-            evaluationTime = took;
-            if (failed && !stopping) {
-                evaluationError = result.toString();
-                qWarning().noquote() << "Prism initialization:" << evaluationError;
-            }
-        }
-        if (!stopping)
-            self.engine->setInterrupted(false);
-        self.ready = true;
-        changed.notify_all();
-    }
-
-    void warmUp(Engine &self)
-    {
-        const Request request{QStringLiteral("cpp"), QStringLiteral("cpp"), warmUpText};
-        for (int i = 0; i < warmUpCalls; ++i) {
-            if (tokenize(self, nullptr, request, false, std::min(budget, warmUpBudget)).outcome
-                != Result::Outcome::Spans)
-                break;
-        }
-    }
-
-    JobPointer next(Engine &self)
-    {
-        std::unique_lock lock(mutex);
-        changed.wait(lock, [this, &self] { return stopping || self.givenUp || !jobs.empty(); });
-        if (stopping || self.givenUp)
-            return nullptr;
-        JobPointer job = std::move(jobs.front());
-        jobs.pop_front();
-        return job;
-    }
-
-    void perform(Engine &self, const JobPointer &job)
-    {
-        if (job->work) {
-            job->work(*self.engine);
-            finish(job, {});
-            return;
-        }
-        finish(job, tokenize(self, job, job->request, bool(job->waiting), budget));
-    }
-
-    Result tokenize(Engine &self, const JobPointer &job, const Request &request, bool describe,
-                    milliseconds callBudget)
-    {
-        {
-            std::lock_guard lock(mutex);
-            self.job = job;
-            self.calling = true;
-            ++self.call;
-            self.deadline = Clock::now() + callBudget;
-        }
-        changed.notify_all();
-
-        const QJSValue aeTokens = self.engine->globalObject().property(QStringLiteral("aeTokens"));
-        const QJSValue output = aeTokens.call({request.languageId, request.grammar, request.text});
-
-        bool interrupted = false;
-        bool stopped = false;
-        {
-            std::lock_guard lock(mutex);
-            self.job.reset();
-            self.calling = false;
-            interrupted = self.interruptedCall == self.call;
-            stopped = stopping || self.givenUp;
-            if (!stopped)
-                self.engine->setInterrupted(false);
-        }
-        changed.notify_all();
-
-        Result result;
-        if (stopped)
-            result.outcome = Result::Outcome::Stopped;
-        else if (interrupted)
-            result.outcome = Result::Outcome::TimedOut;
-        else if (output.isArray())
-            result.outcome = Result::Outcome::Spans;
-        if (result.outcome == Result::Outcome::Spans)
-            result.spans = spansOf(output);
-        if (describe || result.outcome == Result::Outcome::Failed)
-            result.description = output.toString();
-        return result;
-    }
-
-    // Interrupts a call that outlives its budget, and gives up the engine
-    // of a call that goes on regardless.
-    void watch()
-    {
-        std::unique_lock lock(mutex);
-        while (!stopping) {
-            Engine &engine = current();
-            if (!engine.calling || engine.interruptedCall == engine.call) {
-                changed.wait(lock);
-                continue;
-            }
-            const quint64 watched = engine.call;
-            const auto callEnded = [this, &engine, watched] {
-                return stopping || !engine.calling || engine.call != watched;
-            };
-            if (changed.wait_until(lock, engine.deadline, callEnded))
-                continue;
-            engine.interruptedCall = watched;
-            engine.engine->setInterrupted(true);
-            if (changed.wait_until(lock, engine.deadline + stuckAfter, callEnded))
-                continue;
-            giveUp(engine);
-        }
-    }
-
-    // Called with the mutex held.
-    void giveUp(Engine &engine)
-    {
-        engine.givenUp = true;
-        if (engine.job) {
-            const JobPointer job = engine.job;
-            finish(job, Result{Result::Outcome::TimedOut, {}, {}});
-        }
-        startEngine();
-        changed.notify_all();
-    }
-
+    // The engines whose threads run, the one in service last; the others
+    // were given up and are still inside a search.
+    std::list<EnginePointer> engines;
     std::thread watchdog;
 };
 
-ScriptTokenizer::ScriptTokenizer(const QString &script, std::chrono::milliseconds budget)
-    : worker(std::make_unique<Worker>(this, script, budget))
+namespace {
+
+using State = ScriptTokenizerState;
+using Job = State::Job;
+using JobPointer = State::JobPointer;
+using Engine = State::Engine;
+using EnginePointer = State::EnginePointer;
+using Result = ScriptTokenizer::Result;
+using Request = ScriptTokenizer::Request;
+
+Result tokenize(State &state, Engine &self, const JobPointer &job, const Request &request, bool describe,
+                milliseconds callBudget)
 {
+    {
+        std::lock_guard lock(state.mutex);
+        self.job = job;
+        self.calling = true;
+        ++self.call;
+        self.deadline = Clock::now() + callBudget;
+    }
+    state.changed.notify_all();
+
+    const QJSValue aeTokens = self.engine->globalObject().property(QStringLiteral("aeTokens"));
+    const QJSValue output = aeTokens.call({request.languageId, request.grammar, request.text});
+
+    bool interrupted = false;
+    bool stopped = false;
+    {
+        std::lock_guard lock(state.mutex);
+        self.job.reset();
+        self.calling = false;
+        interrupted = self.interruptedCall == self.call;
+        stopped = state.stopping || self.givenUp;
+        if (!stopped)
+            self.engine->setInterrupted(false);
+    }
+    state.changed.notify_all();
+
+    Result result;
+    if (stopped)
+        result.outcome = Result::Outcome::Stopped;
+    else if (interrupted)
+        result.outcome = Result::Outcome::TimedOut;
+    else if (output.isArray())
+        result.outcome = Result::Outcome::Spans;
+    if (result.outcome == Result::Outcome::Spans)
+        result.spans = spansOf(output);
+    if (describe || result.outcome == Result::Outcome::Failed)
+        result.description = output.toString();
+    return result;
+}
+
+void warmUp(State &state, Engine &self)
+{
+    const Request request{QStringLiteral("cpp"), QStringLiteral("cpp"), warmUpText};
+    for (int i = 0; i < warmUpCalls; ++i) {
+        if (tokenize(state, self, nullptr, request, false, std::min(state.budget, warmUpBudget)).outcome
+            != Result::Outcome::Spans)
+            break;
+    }
+}
+
+void evaluate(State &state, Engine &self)
+{
+    const Clock::time_point started = Clock::now();
+    const QJSValue result = self.engine->evaluate(state.script, QString(), 1);
+    const auto took = std::chrono::duration_cast<milliseconds>(Clock::now() - started);
+    const bool failed = result.isError();
+    if (!failed)
+        warmUp(state, self);
+
+    std::lock_guard lock(state.mutex);
+    // An engine made to take over from a stuck one reports nothing anew.
+    if (self.first) {
+        state.evaluationTime = took;
+        if (failed && !state.stopping) {
+            state.evaluationError = result.toString();
+            qWarning().noquote() << "Prism initialization:" << state.evaluationError;
+        }
+    }
+    if (!state.stopping && !self.givenUp)
+        self.engine->setInterrupted(false);
+    self.ready = true;
+    state.changed.notify_all();
+}
+
+JobPointer nextJob(State &state, Engine &self)
+{
+    std::unique_lock lock(state.mutex);
+    state.changed.wait(lock, [&] { return state.stopping || self.givenUp || !state.jobs.empty(); });
+    if (state.stopping || self.givenUp)
+        return nullptr;
+    JobPointer job = std::move(state.jobs.front());
+    state.jobs.pop_front();
+    return job;
+}
+
+void perform(State &state, Engine &self, const JobPointer &job)
+{
+    if (job->work) {
+        job->work(*self.engine);
+        std::lock_guard lock(state.mutex);
+        state.finish(job, {});
+        return;
+    }
+    const Result result = tokenize(state, self, job, job->request, bool(job->waiting), state.budget);
+    std::lock_guard lock(state.mutex);
+    state.finish(job, result);
+}
+
+// The life of one engine's thread. It holds the state and its own record, so
+// that it may outlive the tokenizer when stopping leaves it behind.
+void runEngine(std::shared_ptr<State> state, EnginePointer self)
+{
+    auto scriptEngine = std::make_unique<QJSEngine>();
+    QJSValue global = scriptEngine->globalObject();
+    global.setProperty(QStringLiteral("globalThis"), global);
+    {
+        std::lock_guard lock(state->mutex);
+        self->engine = scriptEngine.get();
+        if (state->stopping)
+            self->engine->setInterrupted(true);
+    }
+
+    evaluate(*state, *self);
+    while (JobPointer job = nextJob(*state, *self))
+        perform(*state, *self, job);
+
+    {
+        std::lock_guard lock(state->mutex);
+        self->engine = nullptr;
+    }
+    scriptEngine.reset();
+
+    bool leftBehind = false;
+    {
+        std::lock_guard lock(state->mutex);
+        self->finished = true;
+        leftBehind = self->leftBehind;
+        state->changed.notify_all();
+    }
+    if (leftBehind) {
+        std::lock_guard lock(leftBehindMutex);
+        --threadsLeftBehind;
+    }
+}
+
+// Called with the mutex held.
+void startEngine(const std::shared_ptr<State> &state)
+{
+    auto engine = std::make_shared<Engine>();
+    engine->first = state->engines.empty();
+    state->engines.push_back(engine);
+    engine->thread = std::thread(runEngine, state, engine);
+}
+
+// Called with the mutex held: the engine's thread is stuck in a search, and
+// a fresh engine takes over. The stuck call's request is answered as timed
+// out now.
+void giveUp(const std::shared_ptr<State> &state, Engine &engine)
+{
+    engine.givenUp = true;
+    state->finish(engine.job, Result{Result::Outcome::TimedOut, {}, {}});
+    startEngine(state);
+    state->changed.notify_all();
+}
+
+// Called with the mutex held: joins the given-up engines whose search has
+// ended, which are done with everything.
+void forgetFinishedEngines(State &state)
+{
+    for (auto engine = state.engines.begin(); engine != std::prev(state.engines.end());) {
+        if ((*engine)->finished) {
+            (*engine)->thread.join();
+            engine = state.engines.erase(engine);
+        } else {
+            ++engine;
+        }
+    }
+}
+
+// Interrupts a call that outlives its budget, and gives up the engine of a
+// call that goes on regardless. At most one engine is given up at a time:
+// each keeps a core and its memory until its search ends. While one is, a
+// second stuck call has its request answered as timed out and its engine
+// kept; the requests after it wait, and the engine is given up once the
+// first has ended.
+void watch(std::shared_ptr<State> state)
+{
+    std::unique_lock lock(state->mutex);
+    while (!state->stopping) {
+        forgetFinishedEngines(*state);
+        Engine &engine = state->inServiceEngine();
+        std::optional<Clock::time_point> wake;
+        if (engine.calling && engine.interruptedCall != engine.call) {
+            if (Clock::now() >= engine.deadline) {
+                engine.interruptedCall = engine.call;
+                engine.engine->setInterrupted(true);
+                continue;
+            }
+            wake = engine.deadline;
+        } else if (engine.calling) {
+            const Clock::time_point stuckAt = engine.deadline + stuckAfter;
+            if (Clock::now() < stuckAt) {
+                wake = stuckAt;
+            } else if (!state->givenUpEngineRunning()) {
+                giveUp(state, engine);
+                continue;
+            } else {
+                state->finish(engine.job, Result{Result::Outcome::TimedOut, {}, {}});
+            }
+        }
+        if (wake)
+            state->changed.wait_until(lock, *wake);
+        else
+            state->changed.wait(lock);
+    }
+}
+
+} // namespace
+
+ScriptTokenizer::ScriptTokenizer(const QString &script, std::chrono::milliseconds budget)
+    : state(std::make_shared<ScriptTokenizerState>(this, script, budget))
+{
+    std::lock_guard lock(state->mutex);
+    startEngine(state);
+    state->watchdog = std::thread(watch, state);
 }
 
 ScriptTokenizer::~ScriptTokenizer()
 {
-    worker.reset();
+    std::unique_lock lock(state->mutex);
+    state->stopping = true;
+    state->owner = nullptr;
+    for (const EnginePointer &engine : state->engines) {
+        if (engine->engine)
+            engine->engine->setInterrupted(true);
+    }
+    state->changed.notify_all();
+    lock.unlock();
+    state->watchdog.join();
+
+    lock.lock();
+    const Clock::time_point until = Clock::now() + stoppingWait;
+    for (const EnginePointer &engine : std::exchange(state->engines, {})) {
+        if (state->changed.wait_until(lock, until, [&engine] { return engine->finished; })) {
+            lock.unlock();
+            engine->thread.join();
+            lock.lock();
+        } else {
+            // Still inside one search: the thread ends on its own, with the
+            // state it holds, and the process may end before it.
+            engine->leftBehind = true;
+            engine->thread.detach();
+            std::lock_guard count(leftBehindMutex);
+            ++threadsLeftBehind;
+        }
+    }
+    for (const JobPointer &job : std::exchange(state->jobs, {}))
+        state->finish(job, Result{Result::Outcome::Stopped, {}, {}});
 }
 
 void ScriptTokenizer::request(QObject *receiver, Request request, std::function<void(const Result &)> answer)
 {
-    auto job = std::make_shared<Worker::Job>();
+    auto job = std::make_shared<Job>();
     job->receiver = receiver;
     job->request = std::move(request);
     job->deliver = [guard = QPointer<QObject>(receiver), answer = std::move(answer)](const Result &result) {
         if (guard)
             answer(result);
     };
-    worker->replace(std::move(job));
+    {
+        std::lock_guard lock(state->mutex);
+        const auto waiting = std::find_if(state->jobs.begin(), state->jobs.end(),
+                                          [receiver](const JobPointer &queued) { return queued->receiver == receiver; });
+        if (waiting != state->jobs.end())
+            *waiting = std::move(job);
+        else
+            state->jobs.push_back(std::move(job));
+    }
+    state->changed.notify_all();
 }
 
 void ScriptTokenizer::forget(QObject *receiver)
 {
-    worker->forget(receiver);
+    std::lock_guard lock(state->mutex);
+    std::erase_if(state->jobs, [receiver](const JobPointer &job) { return job->receiver == receiver; });
 }
+
+namespace {
+
+// Work that someone waits for goes ahead of the requests.
+void enqueueFirst(State &state, JobPointer job)
+{
+    {
+        std::lock_guard lock(state.mutex);
+        state.jobs.push_front(std::move(job));
+    }
+    state.changed.notify_all();
+}
+
+} // namespace
 
 ScriptTokenizer::Result ScriptTokenizer::tokenizeNow(const Request &request)
 {
-    auto job = std::make_shared<Worker::Job>();
+    auto job = std::make_shared<Job>();
     job->request = request;
     job->waiting = std::make_shared<std::promise<Result>>();
     std::future<Result> answer = job->waiting->get_future();
-    worker->enqueue(std::move(job), true);
+    enqueueFirst(*state, std::move(job));
     return answer.get();
 }
 
 QString ScriptTokenizer::evaluationError()
 {
-    worker->waitUntilReady();
-    std::lock_guard lock(worker->mutex);
-    return worker->evaluationError;
+    std::unique_lock lock(state->mutex);
+    state->changed.wait(lock, [this] { return state->stopping || state->inServiceEngine().ready; });
+    return state->evaluationError;
 }
 
 void ScriptTokenizer::withEngine(const std::function<void(QJSEngine &)> &work)
 {
-    auto job = std::make_shared<Worker::Job>();
+    auto job = std::make_shared<Job>();
     job->work = work;
     job->workDone = std::make_shared<std::promise<void>>();
     std::future<void> done = job->workDone->get_future();
-    worker->enqueue(std::move(job), true);
+    enqueueFirst(*state, std::move(job));
     done.get();
 }
 
 bool ScriptTokenizer::isReady() const
 {
-    return worker->isReady();
+    std::lock_guard lock(state->mutex);
+    return state->inServiceEngine().ready;
+}
+
+bool ScriptTokenizer::isBusy() const
+{
+    std::lock_guard lock(state->mutex);
+    return state->inServiceEngine().calling;
 }
 
 std::chrono::milliseconds ScriptTokenizer::budget() const
 {
-    return worker->budget;
+    return state->budget;
 }
 
 std::chrono::milliseconds ScriptTokenizer::evaluationTime() const
 {
-    std::lock_guard lock(worker->mutex);
-    return worker->evaluationTime;
+    std::lock_guard lock(state->mutex);
+    return state->evaluationTime;
+}
+
+int ScriptTokenizer::enginesGivenUp() const
+{
+    std::lock_guard lock(state->mutex);
+    return int(std::count_if(state->engines.cbegin(), state->engines.cend(),
+                             [](const EnginePointer &engine) { return engine->givenUp && !engine->finished; }));
 }
 
 bool ScriptTokenizer::threadsLeftRunning()
 {
+    std::lock_guard lock(leftBehindMutex);
     return threadsLeftBehind > 0;
 }
 

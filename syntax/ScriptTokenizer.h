@@ -11,6 +11,7 @@
 #include <memory>
 
 class QJSEngine;
+struct ScriptTokenizerState;
 
 // The script engine with the highlighting script, on a thread of its own.
 // The engine is made, fed the script and called there and nowhere else, so
@@ -19,7 +20,8 @@ class QJSEngine;
 // engine is interrupted and the text gets no spans. A call that goes on
 // regardless (one regular-expression search can run for minutes, and no
 // interruption reaches inside it) has its thread given up, and a fresh
-// engine serves the requests that follow.
+// engine serves the requests that follow; at most one engine is given up at
+// a time.
 class ScriptTokenizer : public QObject
 {
     Q_OBJECT
@@ -51,7 +53,9 @@ public:
     // Starts the thread, which makes the engine and evaluates the script;
     // returns at once. Answers are delivered on the thread that makes this.
     explicit ScriptTokenizer(const QString &script, std::chrono::milliseconds budget = defaultBudget);
-    // Interrupts whatever runs and ends the thread; no answer comes after.
+    // Interrupts whatever runs and ends the threads, waiting a moment at
+    // most: a thread inside a search is left to end on its own (see
+    // threadsLeftRunning()). No answer comes after.
     ~ScriptTokenizer() override;
 
     ScriptTokenizer(const ScriptTokenizer &) = delete;
@@ -72,17 +76,21 @@ public:
     void withEngine(const std::function<void(QJSEngine &)> &work);
 
     bool isReady() const;
+    // True while the engine in service is inside a call.
+    bool isBusy() const;
+    // The engines given up whose search has not ended yet: none or one.
+    int enginesGivenUp() const;
     std::chrono::milliseconds budget() const;
-    // True once stopping had to leave behind a thread stuck in a search
-    // that no interruption reaches; the process should then end without
+    // True while a thread that stopping left behind, inside a search that no
+    // interruption reaches, still runs; the process should then end without
     // running the destructors of static objects under that thread's feet.
     static bool threadsLeftRunning();
     // How long evaluating the script took; zero until it is done.
     std::chrono::milliseconds evaluationTime() const;
 
 private:
-    class Worker;
-    std::unique_ptr<Worker> worker;
+    // Shared with the threads, which may outlive this object.
+    std::shared_ptr<ScriptTokenizerState> state;
 };
 
 // The tokenizer in service: the process's, made by its services at start-up;

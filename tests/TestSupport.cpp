@@ -105,40 +105,45 @@ QVariant evaluateInScriptEngine(const QString &source, QString *error)
     return value;
 }
 
-ScriptGate::ScriptGate()
+ScriptGate::ScriptGate(ScriptTokenizer *tokenizer)
 {
-    scriptTokenizer()->withEngine([this](QJSEngine &engine) {
-        QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
-        engine.globalObject().setProperty(QStringLiteral("gate"), engine.newQObject(this));
-    });
+    installIn(tokenizer ? tokenizer : scriptTokenizer());
 }
 
 ScriptGate::~ScriptGate()
 {
     openForGood();
-    scriptTokenizer()->withEngine([](QJSEngine &engine) { engine.globalObject().deleteProperty(QStringLiteral("gate")); });
+}
+
+void ScriptGate::installIn(ScriptTokenizer *tokenizer)
+{
+    tokenizer->withEngine([this](QJSEngine &engine) {
+        QJSEngine::setObjectOwnership(this, QJSEngine::CppOwnership);
+        engine.globalObject().setProperty(QStringLiteral("gate"), engine.newQObject(this));
+    });
 }
 
 void ScriptGate::pass()
 {
-    arrivals.release();
-    permits.acquire();
+    const std::shared_ptr<Semaphores> kept = semaphores;
+    kept->arrivals.release();
+    kept->permits.acquire();
 }
 
 bool ScriptGate::waitForArrival(int milliseconds)
 {
-    return arrivals.tryAcquire(1, milliseconds);
+    return semaphores->arrivals.tryAcquire(1, milliseconds);
 }
 
 void ScriptGate::open()
 {
-    permits.release();
+    semaphores->permits.release();
 }
 
 void ScriptGate::openForGood()
 {
     // More than any test makes calls.
-    permits.release(1 << 20);
+    semaphores->permits.release(1 << 20);
 }
 
 bool waitForCurrentSpans(Syntax *syntax, int milliseconds)

@@ -11,6 +11,7 @@ class Editor;
 class QAction;
 class QMainWindow;
 class QTemporaryDir;
+class ScriptTokenizer;
 class Services;
 class Window;
 
@@ -41,19 +42,24 @@ bool triggerAction(QMainWindow *window, const QString &text);
 // its result; an error gives an invalid value and its text in `error`.
 QVariant evaluateInScriptEngine(const QString &source, QString *error = nullptr);
 
-// A gate in the script engine, the global `gate`: script that calls
+// A gate in a script engine, the global `gate`: script that calls
 // gate.pass() tells the test it has arrived and waits there until the test
-// opens the gate. A test can thus act while a tokenising is known to be
-// under way, and know that every answer before an arrival has been sent.
+// opens the gate. A native call that no interruption reaches, like one long
+// regular-expression search; and a barrier: a test can act while a call is
+// known to be under way, and know that every answer before an arrival has
+// been sent.
 class ScriptGate : public QObject
 {
     Q_OBJECT
 
 public:
-    ScriptGate();
-    // Opens the gate for good and takes it out of the engine.
+    // Puts the gate into the engine in service of the tokenizer; null
+    // means the process's.
+    explicit ScriptGate(ScriptTokenizer *tokenizer = nullptr);
+    // Opens the gate for good; a call still passing keeps what it uses.
     ~ScriptGate() override;
 
+    void installIn(ScriptTokenizer *tokenizer);
     Q_INVOKABLE void pass();
     // Waits for the next arrival; false when none comes within the time.
     bool waitForArrival(int milliseconds = 20000);
@@ -63,8 +69,12 @@ public:
     void openForGood();
 
 private:
-    QSemaphore arrivals;
-    QSemaphore permits;
+    struct Semaphores
+    {
+        QSemaphore arrivals;
+        QSemaphore permits;
+    };
+    std::shared_ptr<Semaphores> semaphores = std::make_shared<Semaphores>();
 };
 
 // Waits, handling events, until the editor's spans are those of its text

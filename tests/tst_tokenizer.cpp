@@ -25,7 +25,10 @@ private Q_SLOTS:
     void forgottenRequestIsNeverAnswered();
     void overlongCallIsInterruptedAndEngineStaysUsable();
     void stoppingEndsALongCallAtOnce();
+    void stoppingLeavesAStuckCallBehind_data();
+    void stoppingLeavesAStuckCallBehind();
     void searchOutOfReachGivesUpTheEngine();
+    void atMostOneEngineIsGivenUp();
     void evaluationErrorIsReportedAndLogged();
 };
 
@@ -34,8 +37,9 @@ namespace {
 using Outcome = ScriptTokenizer::Result::Outcome;
 
 // aeTokens of the test scripts: "slow N" keeps the engine busy for N
-// milliseconds, "loop" never ends, anything else gives one keyword span as
-// long as the text and counts the calls.
+// milliseconds, "loop" never ends, "gate" waits at the test's ScriptGate
+// (out of reach of any interruption, as a long search is), anything else
+// gives one keyword span as long as the text and counts the calls.
 const QString testScript = QStringLiteral(R"js(
     globalThis.calls = 0;
     globalThis.aeTokens = function (id, grammar, text) {
@@ -45,6 +49,8 @@ const QString testScript = QStringLiteral(R"js(
             while (Date.now() < until) {}
         } else if (text === 'loop') {
             for (;;) {}
+        } else if (text === 'gate') {
+            gate.pass();
         }
         return [[0, text.length, 'keyword']];
     };
@@ -53,6 +59,18 @@ const QString testScript = QStringLiteral(R"js(
 ScriptTokenizer::Request requestFor(const QString &text)
 {
     return {QStringLiteral("id"), QStringLiteral("grammar"), text};
+}
+
+// Waits for the answers of every request made before: the engine answers in
+// order, so once this one has come, they have all been delivered or dropped.
+void waitForEarlierAnswers(ScriptTokenizer &tokenizer)
+{
+    QObject barrier;
+    bool answered = false;
+    tokenizer.request(&barrier, requestFor(QStringLiteral("barrier")), [&](const ScriptTokenizer::Result &) {
+        answered = true;
+    });
+    QTRY_VERIFY(answered);
 }
 
 QVariant evaluateIn(ScriptTokenizer &tokenizer, const QString &source)
@@ -82,22 +100,24 @@ void TokenizerTest::answersComeOnTheAskingThread()
 void TokenizerTest::newerRequestReplacesWaitingOne()
 {
     ScriptTokenizer tokenizer(testScript);
+    ScriptGate gate(&tokenizer);
     QObject busy;
     QObject receiver;
     bool busyAnswered = false;
     QStringList answered;
-    tokenizer.request(&busy, requestFor(QStringLiteral("slow 400")), [&](const ScriptTokenizer::Result &) {
+    tokenizer.request(&busy, requestFor(QStringLiteral("gate")), [&](const ScriptTokenizer::Result &) {
         busyAnswered = true;
     });
+    QVERIFY(gate.waitForArrival());
     for (const QString &text : {QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}) {
         tokenizer.request(&receiver, requestFor(text), [&answered, text](const ScriptTokenizer::Result &result) {
             QCOMPARE(result.outcome, Outcome::Spans);
             answered.append(text);
         });
     }
-    QTRY_COMPARE(answered, QStringList{QStringLiteral("third")});
+    gate.open();
+    waitForEarlierAnswers(tokenizer);
     QVERIFY(busyAnswered);
-    QTest::qWait(100);
     QCOMPARE(answered, QStringList{QStringLiteral("third")});
 }
 
@@ -119,32 +139,36 @@ void TokenizerTest::requestsOfOthersAreKept()
 void TokenizerTest::answerForGoneReceiverIsDropped()
 {
     ScriptTokenizer tokenizer(testScript);
+    ScriptGate gate(&tokenizer);
     auto receiver = std::make_unique<QObject>();
     bool answered = false;
-    tokenizer.request(receiver.get(), requestFor(QStringLiteral("slow 200")),
+    tokenizer.request(receiver.get(), requestFor(QStringLiteral("gate")),
                       [&](const ScriptTokenizer::Result &) { answered = true; });
     // Gone while its text is being tokenised: the answer finds nobody.
-    QTest::qWait(50);
+    QVERIFY(gate.waitForArrival());
     receiver.reset();
-    QTRY_COMPARE(tokenizer.tokenizeNow(requestFor(QStringLiteral("after"))).outcome, Outcome::Spans);
-    QTest::qWait(100);
+    gate.open();
+    waitForEarlierAnswers(tokenizer);
     QVERIFY(!answered);
 }
 
 void TokenizerTest::forgottenRequestIsNeverAnswered()
 {
     ScriptTokenizer tokenizer(testScript);
+    ScriptGate gate(&tokenizer);
     const int callsBefore = evaluateIn(tokenizer, QStringLiteral("calls")).toInt();
     QObject busy;
     QObject receiver;
     bool answered = false;
-    tokenizer.request(&busy, requestFor(QStringLiteral("slow 200")), [](const ScriptTokenizer::Result &) {});
+    tokenizer.request(&busy, requestFor(QStringLiteral("gate")), [](const ScriptTokenizer::Result &) {});
+    QVERIFY(gate.waitForArrival());
     tokenizer.request(&receiver, requestFor(QStringLiteral("x")), [&](const ScriptTokenizer::Result &) { answered = true; });
     tokenizer.forget(&receiver);
-    QCOMPARE(tokenizer.tokenizeNow(requestFor(QStringLiteral("after"))).outcome, Outcome::Spans);
-    QTest::qWait(300);
+    gate.open();
+    waitForEarlierAnswers(tokenizer);
     QVERIFY(!answered);
-    // The forgotten text never reached the script.
+    // The forgotten text never reached the script: the gate's and the
+    // barrier's did.
     QCOMPARE(evaluateIn(tokenizer, QStringLiteral("calls")).toInt(), callsBefore + 2);
 }
 
@@ -180,8 +204,7 @@ void TokenizerTest::stoppingEndsALongCallAtOnce()
     bool answered = false;
     tokenizer->request(&receiver, requestFor(QStringLiteral("loop")), [&](const ScriptTokenizer::Result &) { answered = true; });
     QVERIFY(tokenizer->evaluationError().isEmpty());
-    // The engine takes the request as soon as the script is in.
-    QTest::qWait(200);
+    QTRY_VERIFY(tokenizer->isBusy());
 
     QElapsedTimer stopping;
     stopping.start();
@@ -189,8 +212,44 @@ void TokenizerTest::stoppingEndsALongCallAtOnce()
     // Without the interruption this would never return; the bound only
     // keeps a failure from looking like a hang.
     QVERIFY2(stopping.elapsed() < 5000, qPrintable(QString::number(stopping.elapsed())));
-    QTest::qWait(50);
+    QVERIFY(!ScriptTokenizer::threadsLeftRunning());
+    QCoreApplication::sendPostedEvents();
     QVERIFY(!answered);
+}
+
+// Quitting while a call is inside a search that no interruption reaches,
+// in the engine in service or in one already given up: stopping does not
+// wait for the search, and the thread, when its search ends, finds whole
+// everything it shares with the tokenizer that is gone.
+void TokenizerTest::stoppingLeavesAStuckCallBehind_data()
+{
+    QTest::addColumn<bool>("givenUp");
+    QTest::newRow("engine in service") << false;
+    QTest::newRow("engine given up") << true;
+}
+
+void TokenizerTest::stoppingLeavesAStuckCallBehind()
+{
+    QFETCH(bool, givenUp);
+    auto tokenizer = std::make_unique<ScriptTokenizer>(testScript, std::chrono::milliseconds(200));
+    ScriptGate gate(tokenizer.get());
+    QObject receiver;
+    std::optional<Outcome> answered;
+    tokenizer->request(&receiver, requestFor(QStringLiteral("gate")),
+                       [&](const ScriptTokenizer::Result &result) { answered = result.outcome; });
+    QVERIFY(gate.waitForArrival());
+    if (givenUp) {
+        QTRY_VERIFY(answered.has_value());
+        QCOMPARE(*answered, Outcome::TimedOut);
+        QCOMPARE(tokenizer->enginesGivenUp(), 1);
+    }
+
+    // Were stopping to wait for the search, it would wait for the gate,
+    // which opens only after stopping has returned.
+    tokenizer.reset();
+    QVERIFY(ScriptTokenizer::threadsLeftRunning());
+    gate.openForGood();
+    QTRY_VERIFY(!ScriptTokenizer::threadsLeftRunning());
 }
 
 // One regular-expression search is one step for the engine, and no
@@ -216,6 +275,43 @@ void TokenizerTest::searchOutOfReachGivesUpTheEngine()
     const ScriptTokenizer::Result next = tokenizer.tokenizeNow(requestFor(QStringLiteral("next")));
     QCOMPARE(next.outcome, Outcome::Spans);
     QCOMPARE(next.spans, (QList<TokenSpan>{{0, 4, TokenKind::Keyword}}));
+}
+
+// Each engine given up keeps a core and its memory until its search ends, so
+// there is one at most. A second call stuck meanwhile is answered as timed
+// out, its engine stays in service and the requests after it wait; once the
+// first search ends, the second engine is given up and a fresh one answers.
+void TokenizerTest::atMostOneEngineIsGivenUp()
+{
+    ScriptTokenizer tokenizer(testScript, std::chrono::milliseconds(200));
+    QObject first;
+    QObject second;
+    QObject third;
+    QList<Outcome> answers;
+    const auto record = [&answers](const ScriptTokenizer::Result &result) { answers.append(result.outcome); };
+
+    ScriptGate firstGate(&tokenizer);
+    tokenizer.request(&first, requestFor(QStringLiteral("gate")), record);
+    QVERIFY(firstGate.waitForArrival());
+    QTRY_COMPARE(answers.size(), 1);
+    QCOMPARE(tokenizer.enginesGivenUp(), 1);
+
+    ScriptGate secondGate(&tokenizer);
+    tokenizer.request(&second, requestFor(QStringLiteral("gate")), record);
+    QVERIFY(secondGate.waitForArrival());
+    QTRY_COMPARE(answers.size(), 2);
+    QCOMPARE(answers, (QList<Outcome>{Outcome::TimedOut, Outcome::TimedOut}));
+    QCOMPARE(tokenizer.enginesGivenUp(), 1);
+
+    // Waits behind the second call until the first engine is gone.
+    tokenizer.request(&third, requestFor(QStringLiteral("x")), record);
+    firstGate.openForGood();
+    QTRY_COMPARE(answers.size(), 3);
+    QCOMPARE(answers.last(), Outcome::Spans);
+    QCOMPARE(tokenizer.enginesGivenUp(), 1);
+
+    secondGate.openForGood();
+    QTRY_COMPARE(tokenizer.enginesGivenUp(), 0);
 }
 
 void TokenizerTest::evaluationErrorIsReportedAndLogged()
