@@ -131,6 +131,7 @@ private Q_SLOTS:
     void detectAutomatically();
 
     void importReachesEveryWindow();
+    void languageIsLookedUpWhenSet();
     void importOutcome_data();
     void importOutcome();
     void importRefusesWhatIsNotARegularFile_data();
@@ -324,6 +325,28 @@ void LanguageMenuTest::importReachesEveryWindow()
 
     languageEntry(second, "Example DSL")->trigger();
     QCOMPARE(languageOf(untouched), QStringLiteral("custom:example dsl"));
+}
+
+// The status bar names the language the editor looked up when it was set,
+// not one read anew from the stored definitions at every cursor move; a
+// change of the custom languages reaches it when they are reloaded.
+void LanguageMenuTest::languageIsLookedUpWhenSet()
+{
+    const QString id = storeDefinition("Example DSL", {"exampledsl"});
+    Window window;
+    Editor *editor = setUpTab(window, fixtures.filePath("a.exampledsl"), "task one\ntask two", id);
+    QVERIFY2(window.statusLabel->text().contains("Example DSL"), qPrintable(window.statusLabel->text()));
+
+    QJsonObject renamed = loadCustomLanguages().first().toObject();
+    renamed.insert("name", "Renamed DSL");
+    Preferences::setCustomLanguages(QJsonDocument(QJsonArray{renamed}).toJson(QJsonDocument::Compact));
+    editor->moveCursor(QTextCursor::Down);
+    QVERIFY2(window.statusLabel->text().contains("Line 2"), qPrintable(window.statusLabel->text()));
+    QVERIFY2(window.statusLabel->text().contains("Example DSL"), qPrintable(window.statusLabel->text()));
+
+    window.reloadLanguages();
+    QCOMPARE(languageOf(editor), id);
+    QVERIFY2(window.statusLabel->text().contains("Renamed DSL"), qPrintable(window.statusLabel->text()));
 }
 
 void LanguageMenuTest::importOutcome_data()
