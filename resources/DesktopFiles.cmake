@@ -1,6 +1,7 @@
 # What a desktop needs besides the program: the desktop entry and the
 # AppStream metadata, both listing the media types of the languages the
-# catalogue colours as the shared MIME database names them on this machine.
+# catalogue colours as the shared MIME database names them on this machine,
+# and the manual page made from the program's own --help and --version.
 # The icons are drawn in Resources.cmake; installation is in the root list file.
 
 set(TARNWICK_MEDIA_TYPES_LIST ${CMAKE_BINARY_DIR}/resources/media-types.txt)
@@ -26,3 +27,16 @@ foreach(output IN ITEMS ${TARNWICK_DESKTOP_ENTRY} ${TARNWICK_METAINFO})
         COMMENT "Writing ${output_name}")
 endforeach()
 add_custom_target(desktop_files ALL DEPENDS ${TARNWICK_DESKTOP_ENTRY} ${TARNWICK_METAINFO})
+
+find_program(HELP2MAN_EXECUTABLE help2man REQUIRED)
+set(TARNWICK_MANUAL_PAGE ${CMAKE_BINARY_DIR}/docs/tarnwick.1)
+add_custom_command(
+    OUTPUT ${TARNWICK_MANUAL_PAGE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/docs
+    COMMAND ${HELP2MAN_EXECUTABLE} --no-info --section=1
+            --include=${CMAKE_SOURCE_DIR}/docs/tarnwick.h2m
+            --output=${TARNWICK_MANUAL_PAGE}
+            $<TARGET_FILE:tarnwick>
+    DEPENDS tarnwick ${CMAKE_SOURCE_DIR}/docs/tarnwick.h2m
+    COMMENT "Writing the manual page from tarnwick --help and --version")
+add_custom_target(manual_page ALL DEPENDS ${TARNWICK_MANUAL_PAGE})
