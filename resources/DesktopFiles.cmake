@@ -7,6 +7,7 @@
 set(TARNWICK_MEDIA_TYPES_LIST ${CMAKE_BINARY_DIR}/resources/media-types.txt)
 add_custom_command(
     OUTPUT ${TARNWICK_MEDIA_TYPES_LIST}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/resources
     COMMAND make-mime-types ${CMAKE_SOURCE_DIR}/resources/Languages.json ${TARNWICK_MEDIA_TYPES_LIST}
     DEPENDS make-mime-types ${CMAKE_SOURCE_DIR}/resources/Languages.json
     COMMENT "Looking up the media types of the catalogue's file names")
