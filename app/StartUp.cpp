@@ -2,8 +2,8 @@
 
 #include "settings/Preferences.h"
 
-#include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -13,6 +13,7 @@ void setApplicationIdentity()
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QCoreApplication::setApplicationName(QStringLiteral("Tarnwick"));
     QCoreApplication::setApplicationVersion(QStringLiteral("2.1"));
+    QGuiApplication::setDesktopFileName(QLatin1String(applicationId));
 }
 
 bool hasSelfTestSwitch(const QStringList &arguments)

@@ -7,7 +7,12 @@ class QTemporaryDir;
 
 inline constexpr auto selfTestSwitch = "--self-test";
 
-// Sets the organisation name, application name and version.
+// The name the program goes by on the desktop: its desktop entry is
+// applicationId + ".desktop", and its AppStream id and icon name are the same.
+inline constexpr auto applicationId = "com.ostravel.Tarnwick";
+
+// Sets the organisation name, application name and version, and the desktop
+// entry's name, by which the desktop matches the windows to the entry.
 void setApplicationIdentity();
 
 // True when some argument, the program itself included, is exactly the switch.

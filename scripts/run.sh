@@ -2,5 +2,6 @@
 # Sets up and builds Tarnwick if needed, then starts it with the given files.
 set -euo pipefail
 repo=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-"$repo/scripts/setup.sh" "$repo/build" tarnwick
+# The manual page too, so that the build can be installed as the README says.
+"$repo/scripts/setup.sh" "$repo/build" tarnwick manual_page
 exec "$repo/build/tarnwick" "$@"

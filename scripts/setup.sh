@@ -14,7 +14,11 @@ fi
 build_dir=${1:?build directory}
 shift
 
-packages=(g++ cmake make qt6-base-dev qt6-declarative-dev libgl-dev libicu-dev libpcre2-dev nodejs npm fonts-dejavu-core)
+# The second line: the desktop entry's media types come from the shared MIME
+# database, the manual page from help2man, and the tests run the validators
+# of the desktop entry and the AppStream metadata and man.
+packages=(g++ cmake make qt6-base-dev qt6-declarative-dev libgl-dev libicu-dev libpcre2-dev nodejs npm fonts-dejavu-core
+          shared-mime-info help2man desktop-file-utils appstream man-db)
 
 missing=()
 for package in "${packages[@]}"; do
