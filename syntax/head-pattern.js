@@ -38,30 +38,59 @@ var headPattern = (function () {
     // literal, escape, class, dot), 'never' (the empty class), 'assert'
     // (^ $ \b \B), 'backref', 'group' (capturing or not), 'look' (lookahead
     // or lookbehind). Any node but an assertion may carry a quantifier.
+    //
+    // A node's text is what the head pattern writes for it, and it must mean
+    // there what it meant in the original: the rewrite puts nodes beside
+    // others they never stood next to (what follows a group goes into each
+    // of its alternatives), and the head pattern has one group more. So a
+    // node whose meaning hangs on what follows it or on the number of groups
+    // (\x4 before a 1, \0 before a 7, \2 in a pattern of one group, a { that
+    // digits and } could make a quantifier) is written in a form that does not.
     function Parser(source, unicode) {
         this.source = source;
         this.unicode = unicode;
         this.index = 0;
-        this.groupCount = countGroups(source);
-        this.hasNamedGroups = /\(\?<[^=!]/.test(source);
+        var groups = scanGroups(source);
+        this.groupCount = groups.count;
+        this.hasNamedGroups = groups.named;
+        // Lookarounds open around the current position, and whether a
+        // capturing group has been read inside one.
+        this.lookDepth = 0;
+        this.capturedInLook = false;
     }
 
-    function countGroups(source) {
-        var count = 0;
+    // How many capturing groups a pattern has, and whether any has a name.
+    function scanGroups(source) {
+        var groups = { count: 0, named: false };
         var inClass = false;
         for (var i = 0; i < source.length; ++i) {
             var c = source.charAt(i);
-            if (c === '\\')
+            if (c === '\\') {
                 ++i;
-            else if (inClass)
+            } else if (inClass) {
                 inClass = c !== ']';
-            else if (c === '[')
+            } else if (c === '[') {
                 inClass = true;
-            else if (c === '(' && (source.charAt(i + 1) !== '?'
-                     || (source.charAt(i + 2) === '<' && '=!'.indexOf(source.charAt(i + 3)) < 0)))
-                ++count;
+            } else if (c === '(' && source.charAt(i + 1) !== '?') {
+                ++groups.count;
+            } else if (c === '(' && source.charAt(i + 2) === '<' && '=!'.indexOf(source.charAt(i + 3)) < 0) {
+                ++groups.count;
+                groups.named = true;
+            }
         }
-        return count;
+        return groups;
+    }
+
+    function isLeadSurrogate(code) {
+        return code >= 0xd800 && code <= 0xdbff;
+    }
+
+    function isTrailSurrogate(code) {
+        return code >= 0xdc00 && code <= 0xdfff;
+    }
+
+    function hexEscapeOf(code) {
+        return '\\x' + (code < 16 ? '0' : '') + code.toString(16);
     }
 
     Parser.prototype.peek = function (offset) {
@@ -96,7 +125,6 @@ var headPattern = (function () {
     };
 
     Parser.prototype.term = function () {
-        var start = this.index;
         var c = this.peek();
         if (c === '^' || c === '$') {
             ++this.index;
@@ -104,10 +132,9 @@ var headPattern = (function () {
         }
         if (c === '\\' && (this.peek(1) === 'b' || this.peek(1) === 'B')) {
             this.index += 2;
-            return { kind: 'assert', text: this.source.slice(start, this.index) };
+            return { kind: 'assert', text: '\\' + this.peek(-1) };
         }
         var node = this.atom();
-        node.text = this.source.slice(start, this.index);
         var quantifierStart = this.index;
         var quantifier = this.quantifier();
         if (quantifier) {
@@ -149,11 +176,26 @@ var headPattern = (function () {
         if (c === '[')
             return this.characterClass();
         if (c === '\\')
-            return this.escape();
+            return this.escape(false);
         if (c === ')' || c === '*' || c === '+' || c === '?')
             throw new Unsupported('unexpected ' + c + ' at ' + this.index);
         ++this.index;
-        return { kind: 'char' };
+        // Without the u flag a { that is no quantifier is a character.
+        if (c === '{')
+            return { kind: 'char', text: '\\{' };
+        if (this.unicode && isLeadSurrogate(c.charCodeAt(0)) && isTrailSurrogate(this.source.charCodeAt(this.index))) {
+            ++this.index;
+            return { kind: 'char', text: c + this.peek(-1) };
+        }
+        if (this.unicode && (isLeadSurrogate(c.charCodeAt(0)) || isTrailSurrogate(c.charCodeAt(0))))
+            return this.loneSurrogate(c);
+        return { kind: 'char', text: c };
+    };
+
+    // With the u flag a lone surrogate must not pair up with one that the
+    // rewrite puts next to it.
+    Parser.prototype.loneSurrogate = function (text) {
+        return { kind: 'char', text: '(?:' + text + ')' };
     };
 
     Parser.prototype.group = function () {
@@ -181,12 +223,22 @@ var headPattern = (function () {
             }
         }
         node.open = this.source.slice(start, this.index);
+        if (node.kind === 'look')
+            ++this.lookDepth;
+        else if (node.capturing && this.lookDepth > 0)
+            this.capturedInLook = true;
         node.body = this.alternatives();
+        if (node.kind === 'look')
+            --this.lookDepth;
         this.expect(')');
+        node.text = node.open + node.body.map(textOf).join('|') + ')';
         return node;
     };
 
+    // A class ends at its bracket and means the same wherever it stands, so
+    // it is written as it is; its escapes are read whole only to find its end.
     Parser.prototype.characterClass = function () {
+        var start = this.index;
         ++this.index;
         var negated = this.peek() === '^';
         if (negated)
@@ -194,44 +246,164 @@ var headPattern = (function () {
         var empty = this.peek() === ']';
         while (this.index < this.source.length && this.peek() !== ']') {
             if (this.peek() === '\\')
+                this.escape(true);
+            else
                 ++this.index;
-            ++this.index;
         }
         this.expect(']');
-        return { kind: empty && !negated ? 'never' : 'char' };
+        return { kind: empty && !negated ? 'never' : 'char', text: this.source.slice(start, this.index) };
     };
 
-    Parser.prototype.escape = function () {
-        ++this.index;
-        var c = this.peek();
+    // ---- Reading an escape whole --------------------------------------------
+
+    // An escape, read to its end, so that a quantifier after it applies to
+    // all of it. Outside a class, \b and \B are assertions and term() takes
+    // them; inside one, \b is a backspace. Without the u flag, escapes that
+    // are not well formed stand for the characters they are made of (Annex B
+    // of ECMAScript): \x4 is x and 4, \c1 a backslash, c and 1.
+    Parser.prototype.escape = function (inClass) {
+        var start = this.index;
+        var c = this.peek(1);
+        this.index += 2;
         if (c === '')
             throw new Unsupported('trailing backslash');
-        if (c >= '1' && c <= '9') {
-            var digits = /^\d+/.exec(this.rest())[0];
-            if (Number(digits) <= this.groupCount) {
-                this.index += digits.length;
-                return { kind: 'backref' };
+        if (c >= '0' && c <= '9')
+            return this.decimalEscape(start, inClass);
+        switch (c) {
+        case 'x':
+            return this.hexEscape(start, inClass);
+        case 'u':
+            return this.unicodeEscape(start, inClass);
+        case 'c':
+            return this.controlEscape(start, inClass);
+        case 'k':
+            return this.namedReference(start, inClass);
+        case 'p':
+        case 'P':
+            return this.unicode ? this.propertyEscape(start) : this.identityEscape(start, c, inClass);
+        case 'd': case 'D': case 'w': case 'W': case 's': case 'S':
+        case 'f': case 'n': case 'r': case 't': case 'v':
+            return this.asWritten(start);
+        case 'b':
+            // A backspace: outside a class term() has taken \b as an assertion.
+            return this.asWritten(start);
+        default:
+            return this.identityEscape(start, c, inClass);
+        }
+    };
+
+    // An escape whose meaning does not hang on what stands around it.
+    Parser.prototype.asWritten = function (start) {
+        return { kind: 'char', text: this.source.slice(start, this.index) };
+    };
+
+    Parser.prototype.backreference = function (text) {
+        return { kind: 'backref', text: text, afterCaptureInLook: this.capturedInLook };
+    };
+
+    // \1 and up refer to a group when the pattern has that many, outside a
+    // class. Otherwise \0 is the null character and, without the u flag,
+    // the digits are a legacy octal escape of up to three digits below \400
+    // (\400 is \40 then 0) or, for 8 and 9, the digit itself.
+    Parser.prototype.decimalEscape = function (start, inClass) {
+        var digits = /^\d+/.exec(this.source.slice(start + 1))[0];
+        if (!inClass && digits.charAt(0) !== '0' && Number(digits) <= this.groupCount) {
+            this.index = start + 1 + digits.length;
+            // In a group of its own, so that no digit after it joins the number.
+            return this.backreference('(?:\\' + digits + ')');
+        }
+        if (this.unicode) {
+            if (digits !== '0')
+                throw new Unsupported('decimal escape \\' + digits);
+            return { kind: 'char', text: '\\x00' };
+        }
+        var octal = /^(?:[0-3][0-7]{0,2}|[4-7][0-7]?)/.exec(digits);
+        if (!octal)
+            return { kind: 'char', text: digits.charAt(0) };
+        this.index = start + 1 + octal[0].length;
+        return { kind: 'char', text: hexEscapeOf(parseInt(octal[0], 8)) };
+    };
+
+    // \xHH; without the u flag, \x without two hex digits is the letter x.
+    Parser.prototype.hexEscape = function (start, inClass) {
+        if (!/^[0-9A-Fa-f]{2}/.test(this.rest()))
+            return this.identityEscape(start, 'x', inClass);
+        this.index += 2;
+        return this.asWritten(start);
+    };
+
+    // \uHHHH; with the u flag also \u{H...} and a surrogate pair written as
+    // two \u escapes, which is one character. Without the u flag, \u without
+    // four hex digits is the letter u (and \u{2} is u twice).
+    Parser.prototype.unicodeEscape = function (start, inClass) {
+        var unit = /^[0-9A-Fa-f]{4}/.exec(this.rest());
+        var braced = /^\{([0-9A-Fa-f]+)\}/.exec(this.rest());
+        var code;
+        if (this.unicode && braced) {
+            code = parseInt(braced[1], 16);
+            if (code > 0x10ffff)
+                throw new Unsupported('code point out of range');
+            this.index += braced[0].length;
+        } else if (unit) {
+            code = parseInt(unit[0], 16);
+            this.index += 4;
+            if (this.unicode && isLeadSurrogate(code) && /^\\u[Dd][C-Fc-f][0-9A-Fa-f]{2}/.test(this.rest())) {
+                this.index += 6;
+                return this.asWritten(start);
             }
-            if (this.unicode)
-                throw new Unsupported('backreference to a missing group');
+        } else {
+            return this.identityEscape(start, 'u', inClass);
         }
-        if (c === 'k' && (this.unicode || this.hasNamedGroups)) {
-            var reference = /^k<[^>]+>/.exec(this.rest());
-            if (!reference)
-                throw new Unsupported('named reference');
-            this.index += reference[0].length;
-            return { kind: 'backref' };
+        if (this.unicode && (isLeadSurrogate(code) || isTrailSurrogate(code)))
+            return this.loneSurrogate(this.source.slice(start, this.index));
+        return this.asWritten(start);
+    };
+
+    // \cA to \cZ in either case; in a class without the u flag also \c0 to
+    // \c9 and \c_. Without the u flag any other \c is a backslash, standing
+    // for itself, followed by the letter c.
+    Parser.prototype.controlEscape = function (start, inClass) {
+        var letter = this.peek();
+        if (/^[A-Za-z]$/.test(letter) || (inClass && !this.unicode && /^[0-9_]$/.test(letter))) {
+            ++this.index;
+            return this.asWritten(start);
         }
-        ++this.index;
-        if ((c === 'u' || c === 'p' || c === 'P') && this.unicode && this.peek() === '{') {
-            var braces = /^\{[^}]*\}/.exec(this.rest());
-            if (!braces)
-                throw new Unsupported('braced escape');
-            this.index += braces[0].length;
-        }
-        // The digits of \x41, \u0041 or an octal escape read as characters of
-        // their own: consuming atoms like the escape, so the answer is the same.
-        return { kind: 'char' };
+        if (this.unicode)
+            throw new Unsupported('control escape');
+        this.index = start + 1;
+        return { kind: 'char', text: '\\\\' };
+    };
+
+    // \k<name> refers to a named group. Without the u flag, in a pattern
+    // without named groups, \k is the letter k whatever follows it.
+    Parser.prototype.namedReference = function (start, inClass) {
+        if (!this.unicode && !this.hasNamedGroups)
+            return this.identityEscape(start, 'k', inClass);
+        var name = /^<[^>]+>/.exec(this.rest());
+        if (!name || inClass)
+            throw new Unsupported('named reference');
+        this.index += name[0].length;
+        return this.backreference(this.source.slice(start, this.index));
+    };
+
+    // \p{...} and \P{...} with the u flag: one character of a property.
+    Parser.prototype.propertyEscape = function (start) {
+        var braces = /^\{[^}]*\}/.exec(this.rest());
+        if (!braces)
+            throw new Unsupported('property escape');
+        this.index += braces[0].length;
+        return this.asWritten(start);
+    };
+
+    // A character escaped to stand for itself. With the u flag only the
+    // syntax characters, the slash and, in a class, the dash may be. The
+    // letters x and u and the digits 8 and 9 are written bare: escaped, they
+    // would start a longer escape with what the rewrite puts after them.
+    Parser.prototype.identityEscape = function (start, c, inClass) {
+        if (this.unicode && '^$\\.*+?()[]{}|/'.indexOf(c) < 0 && !(inClass && c === '-'))
+            throw new Unsupported('identity escape \\' + c);
+        this.index = start + 2;
+        return { kind: 'char', text: 'xu89'.indexOf(c) >= 0 ? c : this.source.slice(start, this.index) };
     };
 
     // ---- What a node can match ---------------------------------------------
@@ -329,7 +501,10 @@ var headPattern = (function () {
                 text += atStart[node.text];
                 break;
             case 'backref':
-                // Every group before it took nothing, so it takes nothing too.
+                // Every group before it took nothing, so it takes nothing
+                // too, unless a lookahead captured without taking.
+                if (node.afterCaptureInLook)
+                    throw new Unsupported('backreference after a capture in a lookaround');
                 text += nodeText(node);
                 break;
             case 'look':

@@ -123,22 +123,44 @@ var tokenizeText = (function () {
         var head = headPattern(pattern.source, flags);
         searcher = null;
         if (!head.unsupported && !pattern.sticky) {
-            var groups = new RegExp(pattern.source + '|').exec('').length - 1;
+            // With the pattern's own flags: without u, \u{41} reads as u{41}.
+            var groups = new RegExp(pattern.source + '|', flags).exec('').length - 1;
             searcher = {
                 anywhere: new RegExp(pattern.source, flags + 'g'),
                 first: head.source === null ? null : new RegExp('(?:' + head.source + ')|()', flags + 'g'),
-                missGroup: groups + 1
+                missGroup: groups + 1,
+                unicode: flags.indexOf('u') >= 0
             };
         }
         pattern[searcherKey] = searcher;
         return searcher;
     }
 
+    function isLeadSurrogate(code) {
+        return code >= 0xd800 && code <= 0xdbff;
+    }
+
+    function isTrailSurrogate(code) {
+        return code >= 0xdc00 && code <= 0xdfff;
+    }
+
+    // With the u flag a search steps over a surrogate pair as one character,
+    // and one set to start between its halves starts at the first half. So
+    // after the first position it goes on after the whole character there,
+    // and a stretch that begins between the halves is cut out.
+    function splitsPair(string, position) {
+        return isLeadSurrogate(string.charCodeAt(position - 1)) && isTrailSurrogate(string.charCodeAt(position));
+    }
+
+    function positionAfter(searcher, string, position) {
+        return searcher.unicode && splitsPair(string, position + 1) ? position + 2 : position + 1;
+    }
+
     // What pattern.exec(string.slice(offset)) gives, with the index counted
     // from the offset, found without cutting the string.
     function searchFrom(pattern, string, offset) {
         var searcher = searcherFor(pattern);
-        if (!searcher) {
+        if (!searcher || (searcher.unicode && splitsPair(string, offset))) {
             pattern.lastIndex = 0;
             return pattern.exec(string.slice(offset));
         }
@@ -151,7 +173,7 @@ var tokenizeText = (function () {
                 attempt.index = 0;
                 return attempt;
             }
-            from = offset + 1;
+            from = positionAfter(searcher, string, offset);
         }
         searcher.anywhere.lastIndex = from;
         var match = searcher.anywhere.exec(string);

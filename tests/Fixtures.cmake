@@ -29,15 +29,20 @@ if(TARGET tst_bridge)
     target_compile_definitions(tst_bridge PRIVATE
         TARNWICK_NODE_TOKENS="${TARNWICK_NODE_TOKENS}"
         TARNWICK_SAMPLES_DIR="${TARNWICK_SAMPLES_DIR}"
-        TARNWICK_STRETCH_SEARCH_CHECK="${CMAKE_CURRENT_SOURCE_DIR}/stretch-search-check.js")
+        TARNWICK_STRETCH_SEARCH_CHECK="${CMAKE_CURRENT_SOURCE_DIR}/stretch-search-check.js"
+        TARNWICK_ESCAPE_TABLE_CHECK="${CMAKE_CURRENT_SOURCE_DIR}/escape-table-check.js")
 endif()
 
 # Our tokenizer against Prism's own, both in Node on the same bundle, over the
 # samples and generated texts of 50 to 200 KB in every grammar; and the
-# tokenizer's search of long stretches against the search of the cut-out text.
+# tokenizer's search of long stretches against the search of the cut-out text,
+# for every pattern of every grammar and for a table of escapes.
 add_test(NAME tokenizer_matches_prism
          COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/compare-tokenizers.mjs
                  ${TARNWICK_BUNDLE} ${TARNWICK_SAMPLES_DIR})
 add_test(NAME stretch_search_matches_cut_out
          COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-stretch-search.mjs
-                 ${TARNWICK_BUNDLE} ${CMAKE_CURRENT_SOURCE_DIR}/stretch-search-check.js)
+                 ${TARNWICK_BUNDLE} ${CMAKE_CURRENT_SOURCE_DIR}/stretch-search-check.js checkStretchSearch)
+add_test(NAME escape_table_matches_cut_out
+         COMMAND ${NODE_EXECUTABLE} ${CMAKE_SOURCE_DIR}/tools/check-stretch-search.mjs
+                 ${TARNWICK_BUNDLE} ${CMAKE_CURRENT_SOURCE_DIR}/escape-table-check.js checkEscapeTable)

@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSet>
 
 // One [start, length, kind] triple as aeTokens() returns it.
@@ -162,6 +163,7 @@ private Q_SLOTS:
     void generatedTextsMatchNode_data();
     void generatedTextsMatchNode();
     void stretchSearchMatchesCutOut();
+    void escapeTableMatchesCutOut();
     void catalogueGrammarsExist();
     void samplesCoverCatalogue();
 
@@ -270,6 +272,34 @@ void TestBridge::stretchSearchMatchesCutOut()
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
     QVERIFY(summary.value(QStringLiteral("patterns")).toInt() > 1000);
     QVERIFY(summary.value(QStringLiteral("matches")).toInt() > 10000);
+}
+
+// The same for a table of escapes, bare and quantified, beside assertions
+// that look back: the rewritten first position must mean here what the
+// original means here. This engine has no lookbehinds and reads patterns with
+// the u flag wrongly, so the table leaves those out; Node runs them all
+// (escape_table_matches_cut_out).
+void TestBridge::escapeTableMatchesCutOut()
+{
+    QString error;
+    evaluateInScriptEngine(QString::fromUtf8(readFile(QStringLiteral(TARNWICK_ESCAPE_TABLE_CHECK))), &error);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    const QVariantMap summary = evaluateInScriptEngine(QStringLiteral("checkEscapeTable(20261213)"), &error).toMap();
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    const QStringList failures = summary.value(QStringLiteral("failures")).toStringList();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(QLatin1Char('\n'))));
+
+    // A left-out pattern is written "/source/flags: why".
+    static const QRegularExpression beyondThisEngine(QStringLiteral(R"(\(\?<[=!]|/u: )"));
+    QStringList unexplained;
+    for (const QString &rejected : summary.value(QStringLiteral("rejected")).toStringList()) {
+        if (!beyondThisEngine.match(rejected).hasMatch())
+            unexplained.append(rejected);
+    }
+    QVERIFY2(unexplained.isEmpty(), qPrintable(unexplained.mid(0, 20).join(QLatin1Char('\n'))));
+    QVERIFY(summary.value(QStringLiteral("patterns")).toInt() > 5000);
+    QVERIFY(summary.value(QStringLiteral("matches")).toInt() > 100000);
 }
 
 void TestBridge::catalogueGrammarsExist()
