@@ -68,6 +68,7 @@ private Q_SLOTS:
     void findDialogFields_data();
     void findDialogFields();
     void replaceDialogRunsEachOperation();
+    void keyboardPressesKeepTheFocus();
     void dialogReportsWhatEndsAnOperation_data();
     void dialogReportsWhatEndsAnOperation();
     void replaceOnPreviewOpensNoDialog();
@@ -125,6 +126,16 @@ struct FindDialog
                 texts.append(button->text());
         }
         return texts;
+    }
+
+    QAbstractButton *button(const QString &text) const
+    {
+        const QList<QAbstractButton *> buttons = buttonBox->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
     }
 
     void click(const QString &text) const
@@ -1136,6 +1147,38 @@ void FindReplaceTest::replaceDialogRunsEachOperation()
     QCOMPARE(statuses, (QStringList{QString(), QStringLiteral("Match found"), QStringLiteral("Match found"),
                                     QStringLiteral("2 replacements")}));
     QCOMPARE(editor->toPlainText(), QStringLiteral("dog cow\ncow bird"));
+}
+
+// A button pressed from the keyboard keeps the focus while its operation
+// runs, so that pressing Space again presses it again: the first press of
+// Replace finds, each further one replaces and finds the next.
+void FindReplaceTest::keyboardPressesKeepTheFocus()
+{
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(QStringLiteral("a\u00a0b and a\u00a0b"));
+
+    QStringList statuses;
+    DialogAnswers answers;
+    answers.answer<QDialog>([&](QDialog *widget) {
+        const FindDialog dialog(widget);
+        QVERIFY(dialog.dialog && dialog.replaceField);
+        dialog.findField->setText(QStringLiteral("a b"));
+        dialog.replaceField->setText(QStringLiteral("ab"));
+        QAbstractButton *replace = dialog.button(QStringLiteral("Replace"));
+        QVERIFY(QTest::qWaitForWindowActive(dialog.dialog));
+        replace->setFocus();
+        for (int press = 1; press <= 3; ++press) {
+            QCOMPARE(QApplication::focusWidget(), replace);
+            QTest::keyClick(replace, Qt::Key_Space);
+            statuses.append(dialog.status->text());
+        }
+        dialog.close();
+    });
+    window.showFindDialog(true);
+
+    QCOMPARE(statuses, (QStringList{QStringLiteral("Match found"), QStringLiteral("Match found"), QStringLiteral("No match")}));
+    QCOMPARE(documentText(editor->document()), QStringLiteral("ab and ab"));
 }
 
 void FindReplaceTest::dialogReportsWhatEndsAnOperation_data()
