@@ -39,14 +39,14 @@ bool engineGaveUp(const QRegularExpressionMatchIterator &matches, qsizetype last
 }
 
 // One line of the document searched as the text widgets' own document search
-// does, its non-breaking spaces read as spaces: forward, the first match that
+// does, read as searchableText reads it: forward, the first match that
 // starts at or after the offset; backward, of the matches found scanning the
 // line from its start, the last that starts at or before it. Unlike that
 // search, which takes a line the engine gave up on for one without a match,
 // this one tells them apart.
-FoundMatch matchInLine(QString text, const QRegularExpression &expression, qsizetype offset, bool backward)
+FoundMatch matchInLine(const QString &line, const QRegularExpression &expression, qsizetype offset, bool backward)
 {
-    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    const QString text = searchableText(line);
     // The engine refuses text that is not whole UTF-16 and finds nothing in it.
     if (!QStringView(text).isValidUtf16())
         return {};
@@ -178,8 +178,8 @@ constexpr qsizetype maximumLineBreaksPerRun = 64;
 
 // The runs of the matches in the document's raw text, where a line break is a
 // paragraph separator and the text between the matches is kept exactly as it
-// is: the plain text the matches were found in has its non-breaking spaces
-// and line separators turned into ordinary spaces and line breaks.
+// is: the searchable text the matches were found in has its no-break spaces
+// turned into ordinary spaces.
 QList<Run> runsOf(const QString &rawText, const QList<PendingReplacement> &pending)
 {
     QList<Run> runs;
@@ -211,19 +211,20 @@ qsizetype commonSuffixLength(QStringView left, QStringView right)
     return ends.first - left.rbegin();
 }
 
-// Makes the replacements as one undoable edit that leaves every line break
-// between the matches in place: rebuilding the document's lines costs far
-// more than the replacements themselves, so each run of matches on a line is
-// replaced by one insertion, from the last run to the first. The editor's
-// cursor ends where match-by-match edits would have left it.
+// Makes the replacements in the document's raw text as one undoable edit that
+// leaves every line break between the matches in place: rebuilding the
+// document's lines costs far more than the replacements themselves, so each
+// run of matches on a line is replaced by one insertion, from the last run to
+// the first. The editor's cursor ends where match-by-match edits would have
+// left it.
 //
 // A million lines take seconds even so, and the edit must stay on the
 // thread of the document: it goes in slices, each joined to the edit before
 // it, and between them the runner shows how far it has come. When the user
 // stops it, the slices done are undone and false is returned.
-bool applyReplacements(Editor *editor, const QList<PendingReplacement> &pending, SearchRunner &runner)
+bool applyReplacements(Editor *editor, const QString &text, const QList<PendingReplacement> &pending,
+                       SearchRunner &runner)
 {
-    const QString text = editor->document()->toRawText();
     const QList<Run> runs = runsOf(text, pending);
 
     const QTextCursor before = editor->textCursor();
@@ -276,10 +277,19 @@ bool applyReplacements(Editor *editor, const QList<PendingReplacement> &pending,
 
 } // namespace
 
+QString searchableText(QString text)
+{
+    text.replace(QChar::Nbsp, QLatin1Char(' '));
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
+
 QRegularExpression searchExpression(const SearchOptions &options)
 {
+    // Find text taken from a selection holds what the document holds; the
+    // pattern of a regular expression is the user's own and stays as typed.
     const QString pattern = options.regularExpression ? anchorDollarsAtTextEnd(options.findText)
-                                                      : QRegularExpression::escape(options.findText);
+                                                      : QRegularExpression::escape(searchableText(options.findText));
     return QRegularExpression(pattern, options.caseSensitive ? QRegularExpression::NoPatternOption
                                                              : QRegularExpression::CaseInsensitiveOption);
 }
@@ -289,14 +299,22 @@ bool isUsable(const SearchOptions &options, const QRegularExpression &expression
     return !options.findText.isEmpty() && expression.isValid();
 }
 
+QStringView capturedIn(QStringView original, const QRegularExpressionMatch &match, int group)
+{
+    const qsizetype start = match.capturedStart(group);
+    if (start < 0)
+        return {};
+    return original.sliced(start, match.capturedLength(group));
+}
+
 QString expandReplacement(const QString &replacementText, const QRegularExpressionMatch &match,
-                          const SearchOptions &options)
+                          QStringView original, const SearchOptions &options)
 {
     if (!options.regularExpression)
         return replacementText;
     QString text = replacementText;
     for (int group = match.lastCapturedIndex(); group >= 0; --group)
-        text.replace(QLatin1Char('$') + QString::number(group), match.captured(group));
+        text.replace(QLatin1Char('$') + QString::number(group), capturedIn(original, match, group).toString());
     return text;
 }
 
@@ -351,20 +369,22 @@ QString replaceCurrent(Editor *editor, const SearchOptions &options, SearchRunne
     if (!isUsable(options, expression))
         return {};
 
+    // The selection as the document holds it, and as the search reads it.
     QTextCursor cursor = editor->textCursor();
-    const QString selected = cursor.selectedText().replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    const QString selected = cursor.selectedText();
+    const QString searched = searchableText(selected);
     struct Verdict
     {
         Outcome outcome = Outcome::NotFound;
         QString replacement;
     };
     const std::optional<Verdict> verdict = runMatching<Verdict>(runner, [=](const std::atomic_bool &) {
-        const QRegularExpressionMatch match = expression.match(selected);
-        if (!match.isValid() && QStringView(selected).isValidUtf16())
+        const QRegularExpressionMatch match = expression.match(searched);
+        if (!match.isValid() && QStringView(searched).isValidUtf16())
             return Verdict{Outcome::GaveUp, {}};
-        if (!match.hasMatch() || match.capturedLength() != selected.size())
+        if (!match.hasMatch() || match.capturedLength() != searched.size())
             return Verdict{};
-        return Verdict{Outcome::Found, expandReplacement(options.replacementText, match, options)};
+        return Verdict{Outcome::Found, expandReplacement(options.replacementText, match, selected, options)};
     });
     if (!verdict)
         return searchStoppedStatus;
@@ -389,7 +409,10 @@ QString replaceAll(Editor *editor, const SearchOptions &options, SearchRunner &r
     if (!isUsable(options, expression))
         return {};
 
-    const QString text = editor->toPlainText();
+    // The toolkit's plain text would read a line separator as a line break,
+    // where Next and Replace read it as itself.
+    const QString rawText = editor->document()->toRawText();
+    const QString text = searchableText(rawText);
     struct Collected
     {
         QList<PendingReplacement> pending;
@@ -401,7 +424,8 @@ QString replaceAll(Editor *editor, const SearchOptions &options, SearchRunner &r
         QRegularExpressionMatchIterator matches = expression.globalMatch(text);
         while (matches.hasNext() && !stop) {
             const QRegularExpressionMatch match = matches.next();
-            result.pending.append({qint32(match.capturedStart()), qint32(match.capturedLength()), expander.expand(match)});
+            result.pending.append(
+                {qint32(match.capturedStart()), qint32(match.capturedLength()), expander.expand(match, rawText)});
         }
         // The matches after the point where the engine gave up are unknown.
         // Text that is not whole UTF-16 has no matches at all.
@@ -415,7 +439,7 @@ QString replaceAll(Editor *editor, const SearchOptions &options, SearchRunner &r
     if (collected->gaveUp)
         return tooComplexStatus + nothingReplaced;
 
-    if (!collected->pending.isEmpty() && !applyReplacements(editor, collected->pending, runner))
+    if (!collected->pending.isEmpty() && !applyReplacements(editor, rawText, collected->pending, runner))
         return replaceAllStoppedStatus;
     return QStringLiteral("%1 replacements").arg(collected->pending.size());
 }

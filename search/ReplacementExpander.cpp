@@ -8,7 +8,7 @@ ReplacementExpander::ReplacementExpander(const QString &text, bool isRegularExpr
 {
 }
 
-QString ReplacementExpander::expand(const QRegularExpressionMatch &match)
+QString ReplacementExpander::expand(const QRegularExpressionMatch &match, QStringView original)
 {
     if (!regularExpression || !replacementText.contains(QLatin1Char('$')))
         return replacementText;
@@ -16,7 +16,7 @@ QString ReplacementExpander::expand(const QRegularExpressionMatch &match)
     const int lastGroup = match.lastCapturedIndex();
     const Template &parsed = templateFor(lastGroup);
     if (!parsed.exact)
-        return expandStepByStep(match);
+        return expandStepByStep(match, original);
 
     qsizetype size = 0;
     for (const Piece &piece : parsed.pieces) {
@@ -24,10 +24,10 @@ QString ReplacementExpander::expand(const QRegularExpressionMatch &match)
             size += piece.length;
             continue;
         }
-        const QStringView captured = match.capturedView(piece.group);
+        const QStringView captured = capturedIn(original, match, piece.group);
         // A captured "$" would be read again by the steps for lower groups.
         if (captured.contains(QLatin1Char('$')))
-            return expandStepByStep(match);
+            return expandStepByStep(match, original);
         size += captured.size();
     }
 
@@ -37,14 +37,14 @@ QString ReplacementExpander::expand(const QRegularExpressionMatch &match)
         if (piece.group < 0)
             text += QStringView(replacementText).mid(piece.start, piece.length);
         else
-            text += match.capturedView(piece.group);
+            text += capturedIn(original, match, piece.group);
     }
     return text;
 }
 
-QString ReplacementExpander::expandStepByStep(const QRegularExpressionMatch &match) const
+QString ReplacementExpander::expandStepByStep(const QRegularExpressionMatch &match, QStringView original) const
 {
-    return expandReplacement(replacementText, match, SearchOptions{QString(), replacementText, false, true});
+    return expandReplacement(replacementText, match, original, SearchOptions{QString(), replacementText, false, true});
 }
 
 const ReplacementExpander::Template &ReplacementExpander::templateFor(int lastGroup)

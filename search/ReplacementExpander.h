@@ -8,14 +8,16 @@
 
 // Expands one replacement text against many matches of a regular expression,
 // with the meaning expandReplacement gives it: "$n" stands for group n, the
-// highest group numbers taken first. The text is read once for each last
-// captured group index met, not once for every match and every group.
+// highest group numbers taken first, and inserts what the group covers in the
+// original text. The replacement text is read once for each last captured
+// group index met, not once for every match and every group.
 class ReplacementExpander
 {
 public:
     ReplacementExpander(const QString &text, bool isRegularExpression);
 
-    QString expand(const QRegularExpressionMatch &match);
+    // The match was found in the searchable text of the original.
+    QString expand(const QRegularExpressionMatch &match, QStringView original);
 
 private:
     // A stretch of the replacement text taken as written, or a group reference.
@@ -35,7 +37,7 @@ private:
         bool exact = true;
     };
 
-    QString expandStepByStep(const QRegularExpressionMatch &match) const;
+    QString expandStepByStep(const QRegularExpressionMatch &match, QStringView original) const;
     const Template &templateFor(int lastGroup);
     Template parse(int lastGroup) const;
     int groupAt(qsizetype dollar, int lastGroup, qsizetype *referenceLength) const;

@@ -17,6 +17,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QStatusBar>
@@ -158,11 +159,16 @@ void Window::showFindDialog(bool replace)
         QPushButton *button = buttons->addButton(text, QDialogButtonBox::ActionRole);
         connect(button, &QPushButton::clicked, &dialog, [=, &dialog] {
             // The dialog keeps answering while the operation runs; its
-            // buttons wait for it to end.
+            // buttons wait for it to end. Disabling them takes the focus
+            // from a button pressed with the keyboard, which gets it back so
+            // that pressing again presses it again.
+            const QPointer<QWidget> focused = dialog.focusWidget();
             buttons->setEnabled(false);
             BackgroundSearch runner(&dialog);
             const QString status = operation(options(), runner);
             buttons->setEnabled(true);
+            if (focused)
+                focused->setFocus();
             if (!status.isEmpty())
                 resultLabel->setText(status);
         });

@@ -3,6 +3,7 @@
 #include "DialogAnswers.h"
 #include "References.h"
 #include "app/Window.h"
+#include "documents/TextFileCodec.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
 #include "search/FindReplace.h"
@@ -51,6 +52,10 @@ private Q_SLOTS:
     void replaceAll();
     void replaceAllKeepsTheTextBetweenMatches_data();
     void replaceAllKeepsTheTextBetweenMatches();
+    void operationsAgreeOnMatches_data();
+    void operationsAgreeOnMatches();
+    void replaceAgreesWithReplaceAllOnSelections_data();
+    void replaceAgreesWithReplaceAllOnSelections();
     void replacementsUndoInOneStep_data();
     void replacementsUndoInOneStep();
     void replaceAllMovesCursorWithTheText_data();
@@ -63,6 +68,7 @@ private Q_SLOTS:
     void findDialogFields_data();
     void findDialogFields();
     void replaceDialogRunsEachOperation();
+    void keyboardPressesKeepTheFocus();
     void dialogReportsWhatEndsAnOperation_data();
     void dialogReportsWhatEndsAnOperation();
     void replaceOnPreviewOpensNoDialog();
@@ -120,6 +126,16 @@ struct FindDialog
                 texts.append(button->text());
         }
         return texts;
+    }
+
+    QAbstractButton *button(const QString &text) const
+    {
+        const QList<QAbstractButton *> buttons = buttonBox->buttons();
+        for (QAbstractButton *button : buttons) {
+            if (button->text() == text)
+                return button;
+        }
+        return nullptr;
     }
 
     void click(const QString &text) const
@@ -243,6 +259,12 @@ void FindReplaceTest::searchExpressionOptions()
     const QRegularExpression pattern = searchExpression(options(QStringLiteral("a.b"), {}, true, true));
     QCOMPARE(pattern.pattern(), QStringLiteral("a.b"));
     QCOMPARE(pattern.patternOptions(), QRegularExpression::NoPatternOption);
+
+    // Find text taken from a selection is read as the document is read; a
+    // pattern is not.
+    const QString selected = QStringLiteral("a\u00a0b\u2029c\u2028");
+    QCOMPARE(searchExpression(options(selected)).pattern(), QRegularExpression::escape(QStringLiteral("a b\nc\u2028")));
+    QCOMPARE(searchExpression(options(selected, {}, false, true)).pattern(), selected);
 }
 
 void FindReplaceTest::dollarsAnchoredAtTextEnd_data()
@@ -324,6 +346,10 @@ void FindReplaceTest::expandReplacement_data()
     QTest::newRow("group that took no part") << "(a)|(b)" << "b" << "[$1$2]" << true << "[b]";
     QTest::newRow("group after the last captured") << "(a)|(b)" << "a" << "[$1$2]" << true << "[a$2]";
     QTest::newRow("plain mode keeps dollars") << "(a)(b)" << "ab" << "$2$1" << false << "$2$1";
+    QTest::newRow("groups hold what the text holds")
+        << "(a) (b)" << QStringLiteral("a\u00a0b") << "$0|$2 $1" << true << QStringLiteral("a\u00a0b|b a");
+    QTest::newRow("line break in a group") << "(a\\sb\\n)" << QStringLiteral("a\u00a0b\u2029") << "<$1>" << true
+                                          << QStringLiteral("<a\u00a0b\u2029>");
 }
 
 void FindReplaceTest::expandReplacement()
@@ -334,9 +360,9 @@ void FindReplaceTest::expandReplacement()
     QFETCH(bool, regularExpression);
     QFETCH(QString, expected);
 
-    const QRegularExpressionMatch match = QRegularExpression(pattern).match(subject);
+    const QRegularExpressionMatch match = QRegularExpression(pattern).match(searchableText(subject));
     QVERIFY(match.hasMatch());
-    QCOMPARE(::expandReplacement(replacement, match, options(pattern, replacement, false, regularExpression)),
+    QCOMPARE(::expandReplacement(replacement, match, subject, options(pattern, replacement, false, regularExpression)),
              expected);
 }
 
@@ -364,6 +390,8 @@ void FindReplaceTest::expanderAgreesWithStepByStep_data()
     QTest::newRow("no reference") << "a" << "aa" << "plain";
     QTest::newRow("empty replacement") << "(a)" << "aa" << "";
     QTest::newRow("other digits are not group numbers") << "(a)" << "a" << QStringLiteral("$\u0661$1\u0661");
+    QTest::newRow("groups over no-break spaces") << "(\\w)\\s(\\w)" << QStringLiteral("a\u00a0b c d") << "$2$0$1";
+    QTest::newRow("no-break space, step by step") << "(\\d) (x)" << QStringLiteral("0\u00a0x") << "$$1 $0";
 }
 
 void FindReplaceTest::expanderAgreesWithStepByStep()
@@ -374,11 +402,11 @@ void FindReplaceTest::expanderAgreesWithStepByStep()
 
     const SearchOptions search = options(pattern, replacement, true, true);
     ReplacementExpander expander(replacement, true);
-    QRegularExpressionMatchIterator matches = QRegularExpression(pattern).globalMatch(subject);
+    QRegularExpressionMatchIterator matches = QRegularExpression(pattern).globalMatch(searchableText(subject));
     QVERIFY(matches.hasNext());
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
-        QCOMPARE(expander.expand(match), ::expandReplacement(replacement, match, search));
+        QCOMPARE(expander.expand(match, subject), ::expandReplacement(replacement, match, subject, search));
     }
 }
 
@@ -711,6 +739,126 @@ void FindReplaceTest::replaceAllKeepsTheTextBetweenMatches()
     QCOMPARE(editor.blockCount(), blocks);
 }
 
+// Next, Replace and Replace All read the document alike: a no-break space
+// as a space, a line separator as itself. Pressing Replace once for each
+// match replaces what Replace All replaces, and what either inserts for a
+// group is what the document had there.
+void FindReplaceTest::operationsAgreeOnMatches_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<int>("firstStart");
+    QTest::addColumn<int>("firstEnd");
+    QTest::addColumn<QString>("expectedText");
+    QTest::addColumn<int>("replacements");
+
+    QTest::newRow("no-break spaces read as spaces")
+        << QStringLiteral("a\u00a0b and a\u00a0b") << options("a b", "c") << 0 << 3 << "c and c" << 2;
+    QTest::newRow("ordinary and no-break spaces alike")
+        << QStringLiteral("a b, a\u00a0b") << options("a b", "c") << 0 << 3 << "c, c" << 2;
+    QTest::newRow("ignoring case")
+        << QStringLiteral("A\u00a0B a\u00a0b") << options("a b", "c") << 0 << 3 << "c c" << 2;
+    QTest::newRow("no-break spaces around the match stay")
+        << QStringLiteral("x\u00a0a\u00a0b\u00a0x") << options("a b", "c") << 2 << 5
+        << QStringLiteral("x\u00a0c\u00a0x") << 1;
+    QTest::newRow("no-break space in the find text")
+        << QStringLiteral("a b a\u00a0b") << options(QStringLiteral("a\u00a0b"), "c") << 0 << 3 << "c c" << 2;
+    QTest::newRow("expression: \\s") << QStringLiteral("a\u00a0b a\u00a0b") << options("a\\sb", "-", false, true) << 0
+                                     << 3 << "- -" << 2;
+    QTest::newRow("expression: group over a no-break space")
+        << QStringLiteral("a\u00a0b") << options("(a.b)", "[$1]", false, true) << 0 << 3
+        << QStringLiteral("[a\u00a0b]") << 1;
+    QTest::newRow("expression: whole match over a no-break space")
+        << QStringLiteral("a\u00a0b") << options("a b", "<$0>", false, true) << 0 << 3
+        << QStringLiteral("<a\u00a0b>") << 1;
+    QTest::newRow("expression: typed space between groups")
+        << QStringLiteral("a\u00a0b") << options("(a)\\s(b)", "$2 $1", false, true) << 0 << 3 << "b a" << 1;
+    QTest::newRow("expression ignoring case")
+        << QStringLiteral("A\u00a0B") << options("(a) (b)", "$2$1", false, true) << 0 << 3 << "BA" << 1;
+    QTest::newRow("line separator is no space")
+        << QStringLiteral("a\u2028b a b") << options("a\\sb", "c", false, true) << 4 << 7
+        << QStringLiteral("a\u2028b c") << 1;
+    QTest::newRow("line separator is no line break")
+        << QStringLiteral("a\u2028b") << options("(a.b)", "[$1]", false, true) << 0 << 3
+        << QStringLiteral("[a\u2028b]") << 1;
+}
+
+void FindReplaceTest::operationsAgreeOnMatches()
+{
+    QFETCH(QString, text);
+    QFETCH(SearchOptions, search);
+    QFETCH(int, firstStart);
+    QFETCH(int, firstEnd);
+    QFETCH(QString, expectedText);
+    QFETCH(int, replacements);
+
+    Editor stepwise;
+    stepwise.setPlainText(text);
+    QCOMPARE(::findMatch(&stepwise, search, false), QStringLiteral("Match found"));
+    QCOMPARE(stepwise.textCursor().selectionStart(), firstStart);
+    QCOMPARE(stepwise.textCursor().selectionEnd(), firstEnd);
+    for (int press = 1; press <= replacements; ++press) {
+        const QString before = documentText(stepwise.document());
+        const QString status = ::replaceCurrent(&stepwise, search);
+        QVERIFY2(documentText(stepwise.document()) != before, qPrintable(QStringLiteral("press %1").arg(press)));
+        if (press < replacements)
+            QCOMPARE(status, QStringLiteral("Match found"));
+    }
+    QCOMPARE(documentText(stepwise.document()), expectedText);
+
+    Editor all;
+    all.setPlainText(text);
+    QCOMPARE(::replaceAll(&all, search), QStringLiteral("%1 replacements").arg(replacements));
+    QCOMPARE(documentText(all.document()), expectedText);
+}
+
+// A selection over several lines can only be made by hand; Replace must then
+// take it for a match exactly when Replace All, on a text where it is the
+// only one, does, and insert the same text for it.
+void FindReplaceTest::replaceAgreesWithReplaceAllOnSelections_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("anchor");
+    QTest::addColumn<int>("position");
+    QTest::addColumn<SearchOptions>("search");
+    QTest::addColumn<QString>("expectedText");
+
+    const QString twoLines = QStringLiteral("a\u00a0b\nc");
+    QTest::newRow("no-break space read as a space")
+        << twoLines << 0 << 5 << options("a b\\nc", "X", false, true) << "X";
+    QTest::newRow("no-break space, ignoring case")
+        << QStringLiteral("A\u00a0B\nC") << 5 << 0 << options("a b\\nc", "x", false, true) << "x";
+    QTest::newRow("groups keep the no-break space")
+        << twoLines << 0 << 5 << options("(a.b)\\n(c)", "$2 $1", false, true) << QStringLiteral("c a\u00a0b");
+    QTest::newRow("whole match keeps its line break and no-break space")
+        << twoLines + "\n" << 0 << 5 << options("a\\sb\\nc", "[$0]", false, true) << QStringLiteral("[a\u00a0b\nc]\n");
+    QTest::newRow("find text taken from the selection")
+        << twoLines << 0 << 5 << options(QStringLiteral("a\u00a0b\u2029c"), "X") << "X";
+    QTest::newRow("line separator is no line break")
+        << QStringLiteral("a\u2028b") << 0 << 3 << options("a\\nb", "X", false, true) << QStringLiteral("a\u2028b");
+}
+
+void FindReplaceTest::replaceAgreesWithReplaceAllOnSelections()
+{
+    QFETCH(QString, text);
+    QFETCH(int, anchor);
+    QFETCH(int, position);
+    QFETCH(SearchOptions, search);
+    QFETCH(QString, expectedText);
+
+    Editor selected;
+    selected.setPlainText(text);
+    select(&selected, anchor, position);
+    QCOMPARE(::replaceCurrent(&selected, search), QStringLiteral("No match"));
+    QCOMPARE(documentText(selected.document()), expectedText);
+
+    Editor all;
+    all.setPlainText(text);
+    const int replacements = expectedText == text ? 0 : 1;
+    QCOMPARE(::replaceAll(&all, search), QStringLiteral("%1 replacements").arg(replacements));
+    QCOMPARE(documentText(all.document()), expectedText);
+}
+
 void FindReplaceTest::replacementsUndoInOneStep_data()
 {
     QTest::addColumn<SearchOptions>("search");
@@ -795,14 +943,14 @@ void FindReplaceTest::replaceAllMovesCursorWithTheText()
     reference.setPlainText(text);
     select(&reference, anchor, position);
     QList<QRegularExpressionMatch> matches;
-    QRegularExpressionMatchIterator iterator = searchExpression(search).globalMatch(text);
+    QRegularExpressionMatchIterator iterator = searchExpression(search).globalMatch(searchableText(text));
     while (iterator.hasNext())
         matches.append(iterator.next());
     QTextCursor cursor(reference.document());
     for (auto match = matches.crbegin(); match != matches.crend(); ++match) {
         cursor.setPosition(int(match->capturedStart()));
         cursor.setPosition(int(match->capturedEnd()), QTextCursor::KeepAnchor);
-        cursor.insertText(::expandReplacement(search.replacementText, *match, search));
+        cursor.insertText(::expandReplacement(search.replacementText, *match, text, search));
     }
 
     QCOMPARE(editor.toPlainText(), reference.toPlainText());
@@ -999,6 +1147,38 @@ void FindReplaceTest::replaceDialogRunsEachOperation()
     QCOMPARE(statuses, (QStringList{QString(), QStringLiteral("Match found"), QStringLiteral("Match found"),
                                     QStringLiteral("2 replacements")}));
     QCOMPARE(editor->toPlainText(), QStringLiteral("dog cow\ncow bird"));
+}
+
+// A button pressed from the keyboard keeps the focus while its operation
+// runs, so that pressing Space again presses it again: the first press of
+// Replace finds, each further one replaces and finds the next.
+void FindReplaceTest::keyboardPressesKeepTheFocus()
+{
+    Window window;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(QStringLiteral("a\u00a0b and a\u00a0b"));
+
+    QStringList statuses;
+    DialogAnswers answers;
+    answers.answer<QDialog>([&](QDialog *widget) {
+        const FindDialog dialog(widget);
+        QVERIFY(dialog.dialog && dialog.replaceField);
+        dialog.findField->setText(QStringLiteral("a b"));
+        dialog.replaceField->setText(QStringLiteral("ab"));
+        QAbstractButton *replace = dialog.button(QStringLiteral("Replace"));
+        QVERIFY(QTest::qWaitForWindowActive(dialog.dialog));
+        replace->setFocus();
+        for (int press = 1; press <= 3; ++press) {
+            QCOMPARE(QApplication::focusWidget(), replace);
+            QTest::keyClick(replace, Qt::Key_Space);
+            statuses.append(dialog.status->text());
+        }
+        dialog.close();
+    });
+    window.showFindDialog(true);
+
+    QCOMPARE(statuses, (QStringList{QStringLiteral("Match found"), QStringLiteral("Match found"), QStringLiteral("No match")}));
+    QCOMPARE(documentText(editor->document()), QStringLiteral("ab and ab"));
 }
 
 void FindReplaceTest::dialogReportsWhatEndsAnOperation_data()
