@@ -24,4 +24,6 @@ if ((${#sanitize[@]})); then
     # Undefined behaviour ends the test; the report says how it got there.
     export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
 fi
-QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600
+# The suites are independent processes, each with settings of its own, and
+# run side by side, one per core.
+QT_QPA_PLATFORM=offscreen ctest --output-on-failure --timeout 600 --parallel "$(nproc)"

@@ -67,6 +67,17 @@ bool triggerAction(QMainWindow *window, const QString &text)
     return action;
 }
 
+bool isInThisShard(qsizetype row)
+{
+    const QStringList shard = qEnvironmentVariable("TARNWICK_TEST_SHARD").split(QLatin1Char('/'));
+    bool numbered = shard.size() == 2;
+    const int number = numbered ? shard.at(0).toInt(&numbered) : 0;
+    const int count = numbered ? shard.at(1).toInt(&numbered) : 0;
+    if (!numbered || count < 1 || number < 1 || number > count)
+        return true;
+    return row % count == number - 1;
+}
+
 QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());

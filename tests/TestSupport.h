@@ -85,6 +85,11 @@ bool waitForCurrentSpans(class Syntax *syntax, int milliseconds = 20000);
 // destructors of static objects, when a tokenizer left a stuck thread behind.
 int endTestProcess(int status);
 
+// Whether this process runs the row with this index of a long table: with
+// TARNWICK_TEST_SHARD set to "K/N" (as CTest sets it for the suites it runs
+// in N processes), the rows whose index is K - 1 modulo N; otherwise all.
+bool isInThisShard(qsizetype row);
+
 // Writes a fixture file (creating its directory) and reads one back.
 QString writeFile(const QString &path, const QByteArray &bytes);
 QByteArray readFile(const QString &path);

@@ -14,7 +14,8 @@
 // with spans, timed out, or with the call stack overflowing as it does in
 // Node, and leave the engine usable for the next text; that includes the
 // Markdown texts on which a single search runs for minutes, whose engine is
-// given up for a fresh one.
+// given up for a fresh one. The tables are long: CTest runs them as several
+// processes, each with a share of the rows (see isInThisShard()).
 class HostileTextTest : public QObject
 {
     Q_OBJECT
@@ -27,6 +28,10 @@ private Q_SLOTS:
     void denseLineInEveryGrammar();
 
 private:
+    // Spans, a timeout, or the call stack overflowing as it does in Node; in
+    // time; and an engine ready for the next text.
+    void checkEndsWithinBudget(const QString &grammar, const QString &text);
+
     std::unique_ptr<ScriptTokenizer> tokenizer;
 };
 
@@ -56,10 +61,6 @@ QString nested(const QString &open, const QString &close, int depth)
 
 } // namespace
 
-// Spans, a timeout, or the call stack overflowing as it does in Node; in
-// time; and an engine ready for the next text.
-void checkEndsWithinBudget(ScriptTokenizer &tokenizer, const QString &grammar, const QString &text);
-
 void HostileTextTest::initTestCase()
 {
     tokenizer = std::make_unique<ScriptTokenizer>(highlightingScript(), budget);
@@ -74,29 +75,44 @@ void HostileTextTest::endsWithinBudget_data()
     const QString denseLine = repeated(QStringLiteral("foo(bar, 'baz', 42) + x[i] * y; "), 450000);
     const QString deepNesting = nested(QStringLiteral("({["), QStringLiteral("]})"), 50000);
     const QString unterminated = repeated(QStringLiteral("\"'`/* <!-- x = \"a\\\" "), 200000);
+    struct Row
+    {
+        QString grammar;
+        QString what;
+        QString text;
+    };
+    QList<Row> rows;
     // The grammars the dense line ended the program in, or that ran longest.
     for (const char *grammar : {"cpp", "c", "objectivec", "swift", "javascript", "typescript", "csharp", "php",
                                 "scala", "haskell", "glsl", "django", "ruby", "sql", "perl", "markdown", "dot"}) {
-        QTest::addRow("%s, dense line", grammar) << grammar << denseLine;
+        rows.append({QLatin1String(grammar), QStringLiteral("dense line"), denseLine});
     }
     for (const char *grammar : {"cpp", "javascript", "markdown", "perl", "dot", "csv"}) {
-        QTest::addRow("%s, deep nesting", grammar) << grammar << deepNesting;
-        QTest::addRow("%s, unterminated strings and comments", grammar) << grammar << unterminated;
+        rows.append({QLatin1String(grammar), QStringLiteral("deep nesting"), deepNesting});
+        rows.append({QLatin1String(grammar), QStringLiteral("unterminated strings and comments"), unterminated});
     }
-    QTest::newRow("c, quotes and backticks") << "c" << repeated(QStringLiteral("\"'`"), 16000);
-    QTest::newRow("cpp, hashes and words") << "cpp" << repeated(QStringLiteral("#x "), 50000);
-    QTest::newRow("cpp, runs of # and *") << "cpp" << repeated(QStringLiteral("##**#*"), 100000);
-    QTest::newRow("objectivec, runs of # and *") << "objectivec" << repeated(QStringLiteral("##**#*"), 100000);
-    QTest::newRow("swift, backslashes") << "swift" << QString(100000, QLatin1Char('\\'));
-    QTest::newRow("csv, ordinary rows") << "csv" << repeated(QStringLiteral("1,\"two, three\",4.5,six,\"seven\"\n"), 200000);
-    QTest::newRow("markdown, one long line") << "markdown" << repeated(QStringLiteral("*a* _b_ `c` [d](e) **f** "), 120000);
+    rows.append({QStringLiteral("c"), QStringLiteral("quotes and backticks"), repeated(QStringLiteral("\"'`"), 16000)});
+    rows.append({QStringLiteral("cpp"), QStringLiteral("hashes and words"), repeated(QStringLiteral("#x "), 50000)});
+    rows.append({QStringLiteral("cpp"), QStringLiteral("runs of # and *"), repeated(QStringLiteral("##**#*"), 100000)});
+    rows.append({QStringLiteral("objectivec"), QStringLiteral("runs of # and *"), repeated(QStringLiteral("##**#*"), 100000)});
+    rows.append({QStringLiteral("swift"), QStringLiteral("backslashes"), QString(100000, QLatin1Char('\\'))});
+    rows.append({QStringLiteral("csv"), QStringLiteral("ordinary rows"),
+                 repeated(QStringLiteral("1,\"two, three\",4.5,six,\"seven\"\n"), 200000)});
+    rows.append({QStringLiteral("markdown"), QStringLiteral("one long line"),
+                 repeated(QStringLiteral("*a* _b_ `c` [d](e) **f** "), 120000)});
+
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (isInThisShard(i))
+            QTest::addRow("%s, %s", qPrintable(rows.at(i).grammar), qPrintable(rows.at(i).what)) << rows.at(i).grammar
+                                                                                                << rows.at(i).text;
+    }
 }
 
 void HostileTextTest::endsWithinBudget()
 {
     QFETCH(QString, grammar);
     QFETCH(QString, text);
-    checkEndsWithinBudget(*tokenizer, grammar, text);
+    checkEndsWithinBudget(grammar, text);
 }
 
 // The line that ended the program in more than thirty grammars, in every
@@ -112,22 +128,24 @@ void HostileTextTest::denseLineInEveryGrammar_data()
         grammars.append(record.toObject().value(QLatin1String("grammar")).toString());
     grammars.removeDuplicates();
     grammars.sort();
-    for (const QString &grammar : std::as_const(grammars))
-        QTest::newRow(qPrintable(grammar)) << grammar << denseLine;
+    for (qsizetype i = 0; i < grammars.size(); ++i) {
+        if (isInThisShard(i))
+            QTest::newRow(qPrintable(grammars.at(i))) << grammars.at(i) << denseLine;
+    }
 }
 
 void HostileTextTest::denseLineInEveryGrammar()
 {
     QFETCH(QString, grammar);
     QFETCH(QString, text);
-    checkEndsWithinBudget(*tokenizer, grammar, text);
+    checkEndsWithinBudget(grammar, text);
 }
 
-void checkEndsWithinBudget(ScriptTokenizer &tokenizer, const QString &grammar, const QString &text)
+void HostileTextTest::checkEndsWithinBudget(const QString &grammar, const QString &text)
 {
     QElapsedTimer elapsed;
     elapsed.start();
-    const ScriptTokenizer::Result result = tokenizer.tokenizeNow({grammar, grammar, text});
+    const ScriptTokenizer::Result result = tokenizer->tokenizeNow({grammar, grammar, text});
     const qint64 took = elapsed.elapsed();
     QVERIFY2(result.outcome == ScriptTokenizer::Result::Outcome::Spans
                  || result.outcome == ScriptTokenizer::Result::Outcome::TimedOut
@@ -137,8 +155,14 @@ void checkEndsWithinBudget(ScriptTokenizer &tokenizer, const QString &grammar, c
     QVERIFY2(took < budget.count() + slackMilliseconds, qPrintable(QStringLiteral("%1 ms").arg(took)));
 
     // The engine is as good as before for the next text.
-    const ScriptTokenizer::Result next = tokenizer.tokenizeNow({grammar, grammar, QStringLiteral("x = 1;\n")});
+    const ScriptTokenizer::Result next = tokenizer->tokenizeNow({grammar, grammar, QStringLiteral("x = 1;\n")});
     QCOMPARE(next.outcome, ScriptTokenizer::Result::Outcome::Spans);
+
+    // An engine given up is still inside its search, and a second text stuck
+    // in one would wait for it to end: the next row gets a tokenizer of its
+    // own, and this one's search ends with the process.
+    if (tokenizer->enginesGivenUp() > 0)
+        tokenizer = std::make_unique<ScriptTokenizer>(highlightingScript(), budget);
 }
 
 TARNWICK_TEST_MAIN(HostileTextTest)
