@@ -3,6 +3,7 @@
 #include "languages/Languages.h"
 #include "syntax/CustomLexer.h"
 #include "syntax/ScriptTokenizer.h"
+#include "syntax/SpanEdits.h"
 #include "syntax/Themes.h"
 
 #include <QTextBlock>
@@ -17,14 +18,13 @@ Syntax::Syntax(QTextDocument *document)
     debounceTimer->setSingleShot(true);
     debounceTimer->setInterval(debounceMilliseconds);
     connect(debounceTimer, &QTimer::timeout, this, [this] { retokenizeAfterEdit(); });
-    // Colouring marks text as changed too, with nothing removed or added;
-    // only a change of the text counts.
-    connect(document, &QTextDocument::contentsChange, this, [this](int, int removed, int added) {
-        if (removed == 0 && added == 0)
-            return;
-        ++revision;
-        debounceTimer->start();
-    });
+    // The base class would colour the changed blocks again by calling
+    // highlightBlock(), which goes through a format per character of the
+    // block and sets the block's formats whether they changed or not: on a
+    // long line, most of a keystroke's time. followEdit() does it from the
+    // spans, and only where the colours change.
+    disconnect(document, SIGNAL(contentsChange(int, int, int)), this, SLOT(_q_reformatBlocks(int, int, int)));
+    connect(document, &QTextDocument::contentsChange, this, &Syntax::followEdit);
 }
 
 Syntax::~Syntax()
@@ -52,13 +52,67 @@ void Syntax::retokenize()
     const quint64 asked = revision;
     const QString askedLanguageId = currentLanguageId;
     answerPending = true;
+    askedRevisions.append(asked);
     scriptTokenizer()->request(this, {currentLanguageId, currentLanguage.grammar(), document()->toPlainText()},
                                [this, asked, askedLanguageId](const ScriptTokenizer::Result &result) {
-                                   if (asked != revision || askedLanguageId != currentLanguageId
-                                       || result.outcome == ScriptTokenizer::Result::Outcome::Stopped)
-                                       return;
-                                   applyAnswer(result);
+                                   takeAnswer(asked, askedLanguageId, result);
                                });
+}
+
+// Answers come in the order they were asked for, so none older than this one
+// is still to come. An answer for the text as it was some edits ago is
+// carried through those edits, as the spans in force were; it replaces them
+// unless they are newer.
+void Syntax::takeAnswer(quint64 asked, const QString &askedLanguageId, const ScriptTokenizer::Result &result)
+{
+    if (askedLanguageId != currentLanguageId || result.outcome == ScriptTokenizer::Result::Outcome::Stopped
+        || asked < spansRevision) {
+        forgetAskedUpTo(asked);
+        return;
+    }
+    if (asked == revision) {
+        applyAnswer(result);
+        return;
+    }
+    QList<TokenSpan> carried = result.spans;
+    for (const Edit &edit : std::as_const(editsSinceAsked)) {
+        if (edit.revision > asked)
+            moveSpans(carried, edit.position, edit.removed, edit.added);
+    }
+    forgetAskedUpTo(asked);
+    answerPending = !askedRevisions.isEmpty();
+    spansRevision = asked;
+    spansLanguageId = currentLanguageId;
+    takeNotice(result.outcome);
+    setSpans(std::move(carried));
+}
+
+// Drops the requests up to this one, answered or dropped, and the edits no
+// request still to be answered needs.
+void Syntax::forgetAskedUpTo(quint64 asked)
+{
+    askedRevisions.removeIf([asked](quint64 askedRevision) { return askedRevision <= asked; });
+    if (askedRevisions.isEmpty()) {
+        editsSinceAsked.clear();
+        return;
+    }
+    const quint64 oldest = askedRevisions.first();
+    editsSinceAsked.removeIf([oldest](const Edit &edit) { return edit.revision <= oldest; });
+}
+
+// Colouring marks text as changed too, with nothing removed or added; only a
+// change of the text counts. The spans move with the text before any block
+// is coloured, so that every colour stays on the character it was on.
+void Syntax::followEdit(int position, int removed, int added)
+{
+    if (removed == 0 && added == 0)
+        return;
+    ++revision;
+    moveSpans(spanList, position, removed, added);
+    if (!askedRevisions.isEmpty())
+        editsSinceAsked.append({revision, position, removed, added});
+    recolourBlocks(position, position + added);
+    debounceTimer->start();
 }
 
 // A text that ran out of time would most likely run out again after an edit,
@@ -101,6 +155,7 @@ bool Syntax::tokenizeWithoutScript()
     tooSlow = false;
     spansRevision = revision;
     spansLanguageId = currentLanguageId;
+    forgetAskedUpTo(revision);
     if (tooLarge) {
         if (!language.isEmpty())
             tell(Notice::TooLarge);
@@ -122,16 +177,23 @@ bool Syntax::tokenizeWithoutScript()
 // The answer for the text and language as they are now.
 void Syntax::applyAnswer(const ScriptTokenizer::Result &result)
 {
-    answerPending = false;
+    forgetAskedUpTo(revision);
+    answerPending = !askedRevisions.isEmpty();
     spansRevision = revision;
     spansLanguageId = currentLanguageId;
-    const bool timedOut = result.outcome == ScriptTokenizer::Result::Outcome::TimedOut;
+    takeNotice(result.outcome);
+    setSpans(result.spans);
+}
+
+// A text that ran out of time is told once and not tried again after edits.
+void Syntax::takeNotice(ScriptTokenizer::Result::Outcome outcome)
+{
+    const bool timedOut = outcome == ScriptTokenizer::Result::Outcome::TimedOut;
     tooSlow = timedOut;
     if (timedOut)
         tell(Notice::TooSlow);
     else if (lastNotice == Notice::TooSlow)
         lastNotice = Notice::None;
-    setSpans(result.spans);
 }
 
 bool Syntax::isCurrent() const
@@ -156,12 +218,13 @@ void Syntax::forgetSpans()
     spansLanguageId.clear();
 }
 
+// Only the blocks whose colours change are coloured again.
 void Syntax::setSpans(QList<TokenSpan> spans)
 {
-    const bool unchanged = spans.isEmpty() && spanList.isEmpty();
+    const QList<TextRange> changed = differingRanges(spanList, spans);
     spanList = std::move(spans);
-    if (!unchanged)
-        recolour();
+    for (const TextRange &range : changed)
+        recolourBlocks(range.start, range.end - 1);
     if (!isCurrent())
         return;
     const QList<std::function<void()>> waiting = std::exchange(workWaitingForSpans, {});
@@ -224,38 +287,39 @@ void Syntax::applyTheme(const Theme &theme)
     recolour();
 }
 
+void Syntax::recolour()
+{
+    if (QTextDocument *document = this->document())
+        recolourBlocks(0, document->characterCount() - 1);
+}
+
 // QSyntaxHighlighter keeps one format per character of a block and stores
 // each run of equal formats as one range. Setting those ranges on the layouts
 // ourselves spares that, and comparing them first spares every block whose
-// colours stay as they are: after an edit that is nearly all of them.
-void Syntax::recolour()
+// colours stay as they are.
+void Syntax::recolourBlocks(int from, int to)
 {
     QTextDocument *document = this->document();
     if (!document)
         return;
 
-    struct Change
-    {
-        QTextBlock block;
-        QList<QTextLayout::FormatRange> ranges;
-    };
-    QList<Change> changes;
+    int dirtyFrom = -1;
+    int dirtyTo = -1;
     QList<QTextBlock> leftToTheBaseClass;
-    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = document->findBlock(std::max(from, 0)); block.isValid() && block.position() <= to;
+         block = block.next()) {
         std::optional<QList<QTextLayout::FormatRange>> ranges = formatRanges(block);
-        if (!ranges)
+        if (!ranges) {
             leftToTheBaseClass.append(block);
-        else if (*ranges != block.layout()->formats())
-            changes.append({block, std::move(*ranges)});
+        } else if (*ranges != block.layout()->formats()) {
+            block.layout()->setFormats(*ranges);
+            if (dirtyFrom < 0)
+                dirtyFrom = block.position();
+            dirtyTo = block.position() + block.length();
+        }
     }
-
-    for (const Change &change : std::as_const(changes))
-        change.block.layout()->setFormats(change.ranges);
-    if (!changes.isEmpty()) {
-        const int from = changes.first().block.position();
-        const int to = changes.last().block.position() + changes.last().block.length();
-        document->markContentsDirty(from, to - from);
-    }
+    if (dirtyFrom >= 0)
+        document->markContentsDirty(dirtyFrom, dirtyTo - dirtyFrom);
     for (const QTextBlock &block : std::as_const(leftToTheBaseClass))
         rehighlightBlock(block);
 }

@@ -21,7 +21,9 @@ struct Theme;
 // colour of each token kind. Spans cover the whole text and are recomputed
 // 140 ms after the last change. For a built-in language they come from the
 // script engine's thread (ScriptTokenizer) and the colours follow when they
-// arrive; the window never waits for them.
+// arrive; the window never waits for them. Meanwhile the spans move with
+// every edit, so each colour stays on its character, and an answer for the
+// text as it was a few edits ago is moved through those edits and used.
 class Syntax : public QSyntaxHighlighter
 {
     Q_OBJECT
@@ -42,8 +44,8 @@ public:
 
     // Asks for the spans of the whole text and re-colours the document with
     // them: at once for a custom language, when the answer comes for a
-    // built-in one. An answer for a text or language that has changed since
-    // is dropped.
+    // built-in one. An answer for a language the document no longer has is
+    // dropped; one for a text edited since is moved through the edits.
     void retokenize();
     // The same, waiting for the script engine's answer: for the self-test
     // and for tests.
@@ -62,6 +64,11 @@ public:
     // but touches only the blocks whose colours change.
     void recolour();
 
+    // The count of the text's changes, and the count the spans in force
+    // were made for (they have been moved through the changes since).
+    quint64 textRevision() const { return revision; }
+    quint64 spansTextRevision() const { return spansRevision; }
+
     const QList<TokenSpan> &spans() const { return spanList; }
 
     QTimer *debounceTimer;
@@ -75,6 +82,16 @@ protected:
 private:
     enum class Notice { None, TooLarge, TooSlow };
 
+    struct Edit
+    {
+        quint64 revision;
+        int position;
+        int removed;
+        int added;
+    };
+
+    void followEdit(int position, int removed, int added);
+    void recolourBlocks(int from, int to);
     qsizetype firstSpanEndingAfter(int position) const;
     const QTextCharFormat *formatOf(TokenKind kind) const;
     std::optional<QList<QTextLayout::FormatRange>> formatRanges(const QTextBlock &block) const;
@@ -82,6 +99,9 @@ private:
     bool tokenizeWithoutScript();
     void retokenizeAfterEdit();
     void applyAnswer(const ScriptTokenizer::Result &result);
+    void takeAnswer(quint64 asked, const QString &askedLanguageId, const ScriptTokenizer::Result &result);
+    void forgetAskedUpTo(quint64 asked);
+    void takeNotice(ScriptTokenizer::Result::Outcome outcome);
     void setSpans(QList<TokenSpan> spans);
     void tell(Notice notice);
 
@@ -94,6 +114,10 @@ private:
     quint64 spansRevision = 0;
     QString spansLanguageId;
     bool answerPending = false;
+    // The text revisions of the requests not answered yet, oldest first, and
+    // the edits made since the oldest of them, to carry its answer through.
+    QList<quint64> askedRevisions;
+    QList<Edit> editsSinceAsked;
     QList<std::function<void()>> workWaitingForSpans;
     Notice lastNotice = Notice::None;
     // Set when the text ran out of time: a pause in typing asks again only

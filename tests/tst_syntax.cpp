@@ -6,6 +6,7 @@
 #include "languages/Catalogue.h"
 #include "languages/Languages.h"
 #include "settings/Preferences.h"
+#include "syntax/SpanEdits.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
@@ -21,6 +22,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QAbstractTextDocumentLayout>
+#include <QClipboard>
+#include <QDir>
+#include <QRandomGenerator>
 #include <QTextCursor>
 
 namespace {
@@ -75,6 +79,38 @@ QString colouring(QTextDocument *document)
         blocks.append(letters);
     }
     return blocks.join(QLatin1Char('|'));
+}
+
+// What colouring() shows when every block is coloured from the spans, as
+// highlightBlock() colours it.
+QString colouringOf(const QString &text, const QList<TokenSpan> &spans)
+{
+    QString letters(text.size(), QLatin1Char('.'));
+    for (const TokenSpan &span : spans) {
+        if (span.kind == TokenKind::Other || !tokenColor(currentTheme(), span.kind).isValid())
+            continue;
+        for (int i = std::max(span.start, 0); i < span.end() && i < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('\n'))
+                letters[i] = tokenKindName(span.kind).at(0);
+        }
+    }
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n'))
+            letters[i] = QLatin1Char('|');
+    }
+    return letters;
+}
+
+// A fake aeTokens: a keyword span for every "kw" and a string span for
+// every run of characters between double quotes. `before` runs first.
+QString wordTokens(const QString &before = QString())
+{
+    return QStringLiteral("function (id, grammar, text) { %1"
+                          "  var spans = [], pattern = /kw|\"[^\"\\n]*\"/g, match;"
+                          "  while ((match = pattern.exec(text)))"
+                          "    spans.push([match.index, match[0].length, match[0] === 'kw' ? 'keyword' : 'string']);"
+                          "  return spans; }")
+        .arg(before);
 }
 
 // True when every format the highlighter set holds a text colour and nothing else.
@@ -139,9 +175,11 @@ QString describe(const QList<QList<QTextLayout::FormatRange>> &blocks)
 
 // One step of a recolouring scenario, done to an editor: "retokenize",
 // "language ID" (then retokenize), "theme NAME" (applyTheme only), "colour
-// KIND like OTHER" (a stored token colour, then applyTheme), "insert AT TEXT"
-// and "remove AT COUNT" (edits, the spans left stale), "load" (the text
-// comes in anew with no spans in force, as when a file is opened).
+// KIND like OTHER" (a stored token colour, then applyTheme), "insert AT TEXT",
+// "remove AT COUNT", "replace AT COUNT TEXT" (the selection typed over),
+// "paste AT TEXT" (through the clipboard), "undo" and "redo" (edits, the
+// spans moved with them), "load" (the text comes in anew with no spans in
+// force, as when a file is opened). "\n" in a text is a line break.
 void perform(Editor *editor, const QString &step)
 {
     const QStringList words = step.split(QLatin1Char(' '));
@@ -172,6 +210,21 @@ void perform(Editor *editor, const QString &step)
             cursor.setPosition(cursor.position() + words.at(2).toInt(), QTextCursor::KeepAnchor);
             cursor.removeSelectedText();
         }
+    } else if (verb == QLatin1String("replace")) {
+        QTextCursor cursor(editor->document());
+        cursor.setPosition(words.at(1).toInt());
+        cursor.setPosition(words.at(1).toInt() + words.at(2).toInt(), QTextCursor::KeepAnchor);
+        cursor.insertText(words.mid(3).join(QLatin1Char(' ')).replace(QLatin1String("\\n"), QLatin1String("\n")));
+    } else if (verb == QLatin1String("paste")) {
+        QGuiApplication::clipboard()->setText(words.mid(2).join(QLatin1Char(' ')).replace(QLatin1String("\\n"), QLatin1String("\n")));
+        QTextCursor cursor = editor->textCursor();
+        cursor.setPosition(words.at(1).toInt());
+        editor->setTextCursor(cursor);
+        editor->paste();
+    } else if (verb == QLatin1String("undo")) {
+        editor->undo();
+    } else if (verb == QLatin1String("redo")) {
+        editor->redo();
     } else if (verb == QLatin1String("load")) {
         syntax->forgetSpans();
         editor->setPlainText(editor->toPlainText());
@@ -700,14 +753,12 @@ private Q_SLOTS:
     }
 
     // An answer that comes when its document has moved on is dropped: the
-    // text changed (the spans would be off by the edit), the document has
-    // another language, its tab closed, its window is gone. The gate holds
-    // the tokenising until the change is made; the next arrival at the gate
-    // tells that the answer has been sent.
+    // document has another language, its tab closed, its window is gone.
+    // The gate holds the tokenising until the change is made; the next
+    // arrival at the gate tells that the answer has been sent.
     void answerForMovedOnDocumentIsDropped_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::newRow("changed text") << "text";
         QTest::newRow("former language") << "language";
         QTest::newRow("closed tab") << "tab";
         QTest::newRow("closed window") << "window";
@@ -728,10 +779,7 @@ private Q_SLOTS:
         editor->syntax->setLanguage(fixtureId);
         QVERIFY(gate.waitForArrival());
 
-        if (change == QLatin1String("text")) {
-            QTextCursor(editor->document()).insertText(QStringLiteral("x"));
-            editor->syntax->debounceTimer->stop();
-        } else if (change == QLatin1String("language")) {
+        if (change == QLatin1String("language")) {
             editor->syntax->setLanguage(QStringLiteral("json"));
         } else if (change == QLatin1String("tab")) {
             window->newTab();
@@ -759,6 +807,217 @@ private Q_SLOTS:
             QCOMPARE(describe(editor->syntax->spans()), QStringLiteral("0,1,number"));
         }
         delete watchedWindow.data();
+    }
+
+    // The spans move with every edit before any block is coloured again, so
+    // each colour stays on its character until the next answer. Characters
+    // typed strictly inside a span take its colour; at its edge or between
+    // spans they take none. The text is `int x = "abc"; // note` over two
+    // lines; no answer comes after the first.
+    void spansMoveWithEdits_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QString>("expected");
+
+        // 0,3 keyword (int); 8,5 string ("abc"); 15,7 comment; 23,3 keyword (kw on the second line).
+        QTest::newRow("no edit") << QStringList{} << "0,3,keyword 8,5,string 15,7,comment 23,2,keyword";
+        QTest::newRow("insert before a span") << QStringList{"insert 4 yy"}
+                                              << "0,3,keyword 10,5,string 17,7,comment 25,2,keyword";
+        QTest::newRow("insert inside a string") << QStringList{"insert 10 zz"}
+                                                << "0,3,keyword 8,7,string 17,7,comment 25,2,keyword";
+        QTest::newRow("insert after the last span") << QStringList{"insert 25 tail"}
+                                                    << "0,3,keyword 8,5,string 15,7,comment 23,2,keyword";
+        QTest::newRow("insert at a span's start") << QStringList{"insert 8 q"}
+                                                  << "0,3,keyword 9,5,string 16,7,comment 24,2,keyword";
+        QTest::newRow("insert at a span's end") << QStringList{"insert 3 e"}
+                                                << "0,3,keyword 9,5,string 16,7,comment 24,2,keyword";
+        QTest::newRow("delete across spans") << QStringList{"remove 2 8"}
+                                             << "0,2,keyword 2,3,string 7,7,comment 15,2,keyword";
+        QTest::newRow("delete a whole span") << QStringList{"remove 8 5"}
+                                             << "0,3,keyword 10,7,comment 18,2,keyword";
+        QTest::newRow("replace a selection over two lines") << QStringList{"replace 18 6 X\nY"}
+                                                            << "0,3,keyword 8,5,string 15,3,comment 21,1,keyword";
+        QTest::newRow("replace inside a comment") << QStringList{"replace 17 2 NOTE"}
+                                                  << "0,3,keyword 8,5,string 15,9,comment 25,2,keyword";
+        QTest::newRow("undo") << QStringList{"insert 10 zz", "undo"}
+                              << "0,3,keyword 8,5,string 15,7,comment 23,2,keyword";
+        QTest::newRow("undo and redo") << QStringList{"insert 10 zz", "undo", "redo"}
+                                       << "0,3,keyword 8,7,string 17,7,comment 25,2,keyword";
+        QTest::newRow("undo a deletion") << QStringList{"remove 2 8", "undo"}
+                                         << "0,2,keyword 10,3,string 15,7,comment 23,2,keyword";
+        QTest::newRow("paste many lines") << QStringList{"paste 14 a\nb\nc\n"}
+                                          << "0,3,keyword 8,5,string 21,7,comment 29,2,keyword";
+        QTest::newRow("paste inside a string") << QStringList{"paste 9 a\nb"}
+                                               << "0,3,keyword 8,8,string 18,7,comment 26,2,keyword";
+        QTest::newRow("edit at position 0") << QStringList{"insert 0 //"}
+                                            << "2,3,keyword 10,5,string 17,7,comment 25,2,keyword";
+        QTest::newRow("edit at the end") << QStringList{"remove 23 2", "insert 23 end"}
+                                         << "0,3,keyword 8,5,string 15,7,comment";
+        QTest::newRow("everything removed") << QStringList{"remove 0 25"} << "";
+    }
+
+    void spansMoveWithEdits()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QString, expected);
+        fakeTokens(QStringLiteral("function () { return [[0, 3, 'keyword'], [8, 5, 'string'], [15, 7, 'comment'],"
+                                  " [23, 2, 'keyword']]; }"));
+        Editor editor;
+        editor.setPlainText(QStringLiteral("int x = \"abc\"; // note\nkw"));
+        editor.syntax->setLanguage(fixtureId);
+        editor.syntax->retokenizeNow();
+        for (const QString &step : std::as_const(steps)) {
+            perform(&editor, step);
+            editor.syntax->debounceTimer->stop();
+        }
+        QCOMPARE(describe(editor.syntax->spans()), expected);
+        QCOMPARE(colouring(editor.document()), colouringOf(editor.toPlainText(), editor.syntax->spans()));
+        QCOMPARE(editor.syntax->isCurrent(), steps.isEmpty());
+    }
+
+    // The cut and moved spans compared with the ones in force: where their
+    // kinds differ, and nowhere else, blocks are coloured again.
+    void differingRanges_data()
+    {
+        QTest::addColumn<QList<TokenSpan>>("before");
+        QTest::addColumn<QList<TokenSpan>>("after");
+        QTest::addColumn<QString>("expected");
+
+        const QList<TokenSpan> three = {{0, 3, TokenKind::Keyword}, {5, 2, TokenKind::String}, {9, 4, TokenKind::Comment}};
+        QTest::newRow("the same") << three << three << "";
+        QTest::newRow("none before") << QList<TokenSpan>{} << three << "0-3 5-7 9-13";
+        QTest::newRow("none after") << three << QList<TokenSpan>{} << "0-3 5-7 9-13";
+        QTest::newRow("one kind changed")
+            << three << QList<TokenSpan>{{0, 3, TokenKind::Keyword}, {5, 2, TokenKind::Number}, {9, 4, TokenKind::Comment}}
+            << "5-7";
+        QTest::newRow("moved by one")
+            << three << QList<TokenSpan>{{1, 3, TokenKind::Keyword}, {6, 2, TokenKind::String}, {10, 4, TokenKind::Comment}}
+            << "0-1 3-4 5-6 7-8 9-10 13-14";
+        QTest::newRow("split in two, same kind")
+            << three << QList<TokenSpan>{{0, 1, TokenKind::Keyword}, {1, 2, TokenKind::Keyword}, {5, 2, TokenKind::String},
+                                         {9, 4, TokenKind::Comment}}
+            << "";
+        QTest::newRow("neighbours joined")
+            << QList<TokenSpan>{{0, 2, TokenKind::String}, {2, 2, TokenKind::Keyword}}
+            << QList<TokenSpan>{{0, 4, TokenKind::String}} << "2-4";
+        QTest::newRow("other is no colour")
+            << QList<TokenSpan>{{0, 4, TokenKind::Other}} << QList<TokenSpan>{} << "";
+        QTest::newRow("grown at the end")
+            << QList<TokenSpan>{{0, 4, TokenKind::Comment}} << QList<TokenSpan>{{0, 9, TokenKind::Comment}} << "4-9";
+    }
+
+    void differingRanges()
+    {
+        QFETCH(QList<TokenSpan>, before);
+        QFETCH(QList<TokenSpan>, after);
+        QFETCH(QString, expected);
+        QStringList ranges;
+        for (const TextRange &range : ::differingRanges(before, after))
+            ranges.append(QStringLiteral("%1-%2").arg(range.start).arg(range.end));
+        QCOMPARE(ranges.join(QLatin1Char(' ')), expected);
+        QStringList back;
+        for (const TextRange &range : ::differingRanges(after, before))
+            back.append(QStringLiteral("%1-%2").arg(range.start).arg(range.end));
+        QCOMPARE(back.join(QLatin1Char(' ')), expected);
+    }
+
+    // An answer for the text as it was a few edits ago is moved through
+    // those edits and used at once; the answer for the text as it is then
+    // replaces it exactly. The gate holds each tokenising until the test
+    // lets it go.
+    void lateAnswerIsCarriedThroughEdits()
+    {
+        ScriptGate gate;
+        fakeTokens(wordTokens(QStringLiteral("gate.pass();")));
+        Editor editor;
+        editor.setPlainText(QStringLiteral("kw \"ab\" kw\nkw"));
+        editor.syntax->setLanguage(fixtureId);
+        QVERIFY(gate.waitForArrival());
+
+        // While the text of revision 0 is tokenised: typing inside the
+        // string, at the start, and a new line with a new "kw".
+        for (const QString &step : {QStringLiteral("insert 5 xy"), QStringLiteral("insert 0 kw "),
+                                    QStringLiteral("insert 15 \nkw kw")})
+            perform(&editor, step);
+        editor.syntax->debounceTimer->stop();
+        editor.syntax->retokenize();
+
+        gate.open();
+        QVERIFY(gate.waitForArrival());
+        QCoreApplication::sendPostedEvents();
+        // The first answer's spans, moved: the string took what was typed in
+        // it, nothing typed outside a span is coloured.
+        QCOMPARE(editor.toPlainText(), QStringLiteral("kw kw \"axyb\" kw\nkw kw\nkw"));
+        QCOMPARE(describe(editor.syntax->spans()), QStringLiteral("3,2,keyword 6,6,string 13,2,keyword 22,2,keyword"));
+        QVERIFY(!editor.syntax->isCurrent());
+        QCOMPARE(colouring(editor.document()), colouringOf(editor.toPlainText(), editor.syntax->spans()));
+
+        gate.open();
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+        QCOMPARE(describe(editor.syntax->spans()),
+                 QStringLiteral("0,2,keyword 3,2,keyword 6,6,string 13,2,keyword 16,2,keyword 19,2,keyword "
+                                "22,2,keyword"));
+        QCOMPARE(colouring(editor.document()), colouringOf(editor.toPlainText(), editor.syntax->spans()));
+    }
+
+    // Random edits, answers asked for between them and some left on their
+    // way: once the last answer is in, every block shows the colours of a
+    // fresh tokenising of the final text, with the real grammars.
+    void editsEndInFreshColours_data()
+    {
+        QTest::addColumn<QString>("languageId");
+        QTest::addColumn<quint32>("seed");
+        for (const char *id : {"cpp", "json", "markdown", "python", "markup", "css", "javascript", "rust"}) {
+            for (quint32 seed : {1u, 2u})
+                QTest::addRow("%s, seed %u", id, seed) << QString::fromLatin1(id) << seed;
+        }
+    }
+
+    void editsEndInFreshColours()
+    {
+        QFETCH(QString, languageId);
+        QFETCH(quint32, seed);
+        const QString sample = QString::fromUtf8(readFile(QStringLiteral(TARNWICK_SOURCE_DIR "/tests/samples/")
+                                                          + languageId + QStringLiteral(".txt")));
+        QVERIFY(!sample.isEmpty());
+        const QStringList pieces = {QStringLiteral("x"), QStringLiteral(" "), QStringLiteral("\n"), QStringLiteral("\""),
+                                    QStringLiteral("/*"), QStringLiteral("'"), QStringLiteral("{"), QStringLiteral("}"),
+                                    QStringLiteral("<a>"), QStringLiteral("#"), QStringLiteral("42"), QStringLiteral("if ")};
+        QRandomGenerator random(seed);
+        Editor editor;
+        editor.setPlainText(sample);
+        editor.syntax->setLanguage(languageId);
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+
+        for (int i = 0; i < 40; ++i) {
+            QTextCursor cursor(editor.document());
+            const int length = editor.document()->characterCount() - 1;
+            cursor.setPosition(int(random.bounded(length + 1)));
+            switch (random.bounded(6)) {
+            case 0:
+                cursor.setPosition(std::min(length, cursor.position() + int(random.bounded(8))), QTextCursor::KeepAnchor);
+                cursor.removeSelectedText();
+                break;
+            case 1:
+                editor.undo();
+                break;
+            case 2:
+                editor.syntax->retokenize();
+                break;
+            default:
+                cursor.insertText(pieces.at(random.bounded(pieces.size())));
+            }
+            if (random.bounded(8) == 0)
+                QVERIFY(waitForCurrentSpans(editor.syntax));
+        }
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+
+        Editor fresh;
+        fresh.setPlainText(editor.toPlainText());
+        fresh.syntax->setLanguage(languageId);
+        fresh.syntax->retokenizeNow();
+        QCOMPARE(describe(editor.syntax->spans()), describe(fresh.syntax->spans()));
+        QCOMPARE(describe(formatRanges(editor.document())), describe(formatRanges(fresh.document())));
     }
 
     // A text that takes longer than the budget stays uncoloured, and the
