@@ -1,32 +1,55 @@
-// The longest time the GUI thread does not answer while someone types into a
-// large document: bursts of keystrokes 40 ms apart with pauses of 400 ms
-// between them (long enough for the highlighter to ask for new spans and get
-// them), for about seven seconds, into a 100 KB JSON and a 350 KB C++
-// document shown in a window. A timer due every 5 ms probes the event loop;
-// the longest gap between two of its ticks, less the 5 ms, is the longest
-// stall. The same typing into a bare QPlainTextEdit with the same text is
-// measured in the same run, as what the toolkit itself costs.
+// Typing into a document shown in a window, as a user does: bursts of
+// digits 40 ms apart with pauses of 400 ms between them (long enough for
+// the highlighter to ask for new spans and get them), at the start of an
+// indented line in the middle of a 5 KB C++, a 100 KB JSON and a 350 KB C++
+// document. For each it reports:
+//
+// - the longest time the GUI thread does not answer: a timer due every 5 ms
+//   probes the event loop, and the longest gap between two of its ticks,
+//   less the 5 ms, is the longest stall; the same typing into a bare
+//   QPlainTextEdit with the same text is measured in the same run, as what
+//   the toolkit itself costs;
+// - how right the colours on screen are: after every keystroke and every
+//   10 ms, the visible characters whose colour differs from the exact
+//   colours of the text as it is then (Prism's spans for it, worked out
+//   before the typing starts), not counting the characters typed since the
+//   spans in force were asked for;
+// - how soon they are all exact after the last keystroke of a burst, against
+//   the re-tokenise delay plus one tokenising of the text.
+//
+// Last, the GUI thread's time to apply an answer after one keystroke in the
+// 350 KB C++ document, against re-colouring the whole document as every
+// answer once did.
 
 #include "BenchSupport.h"
 
 #include "app/Window.h"
 #include "editor/Editor.h"
+#include "languages/Languages.h"
+#include "syntax/ScriptTokenizer.h"
 #include "syntax/Syntax.h"
+#include "syntax/Themes.h"
 
 #include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
+#include <QTextBlock>
 #include <QTimer>
 
 namespace {
 
 constexpr int probeMilliseconds = 5;
+constexpr int sampleMilliseconds = 10;
 constexpr int keyMilliseconds = 40;
 constexpr int keysPerBurst = 8;
 constexpr int pauseMilliseconds = 400;
 constexpr int bursts = 15;
+constexpr int keystrokes = bursts * keysPerBurst;
+// Digits: the typed text is a number, which the answer colours, while the
+// characters around it keep their kinds.
+const QString burstLetters = QStringLiteral("12345678");
 
 QString jsonText(qsizetype size)
 {
@@ -41,16 +64,117 @@ QString jsonText(qsizetype size)
     return text + QStringLiteral("  {}\n]\n");
 }
 
+// What has been typed after `count` keystrokes.
+QString typedAfter(int count)
+{
+    QString typed;
+    for (int i = 0; i < count; ++i)
+        typed += burstLetters.at(i % keysPerBurst);
+    return typed;
+}
+
+// The start of the first indented line from the middle of the text on.
+int insertionPoint(const QString &text)
+{
+    int position = text.indexOf(QLatin1Char('\n'), text.size() / 2) + 1;
+    while (position > 0 && position < text.size() && text.at(position) != QLatin1Char(' '))
+        position = text.indexOf(QLatin1Char('\n'), position) + 1;
+    return position;
+}
+
 struct Stalls
 {
     double longest = 0;
     double ninetyNinth = 0;
-    int answers = 0;
 };
 
-// Types bursts into the widget while the probe runs, and reports the gaps.
-Stalls typeInto(QWidget *target, const std::function<bool()> &answered = {})
+Stalls stallsOf(QList<double> gaps)
 {
+    std::sort(gaps.begin(), gaps.end());
+    Stalls stalls;
+    if (!gaps.isEmpty()) {
+        stalls.longest = std::max(0.0, gaps.last());
+        stalls.ninetyNinth = std::max(0.0, gaps.at(gaps.size() * 99 / 100));
+    }
+    return stalls;
+}
+
+// The colour each character of the block is drawn in, invalid for none.
+QList<QColor> shownColours(const QTextBlock &block)
+{
+    QList<QColor> colours(block.length() - 1);
+    for (const QTextLayout::FormatRange &range : block.layout()->formats()) {
+        for (int i = range.start; i < range.start + range.length && i < colours.size(); ++i)
+            colours[i] = range.format.foreground().color();
+    }
+    return colours;
+}
+
+// How the colours on screen compare with the exact ones.
+class ColourCheck
+{
+public:
+    ColourCheck(Editor *checked, const QList<QList<TokenSpan>> &exactSpans, int insertedAt)
+        : editor(checked)
+        , exact(exactSpans)
+        , insertion(insertedAt)
+    {
+        for (const TokenKind kind : namedTokenKinds)
+            colours[std::size_t(kind)] = tokenColor(editor->theme(), kind);
+    }
+
+    // The visible characters drawn in another colour than the exact one for
+    // the text after `typed` keystrokes, leaving out those typed since
+    // `typedWhenAsked` (all of them when `typedWhenAsked` is negative).
+    int wrongCharacters(int typed, int typedWhenAsked) const
+    {
+        const QList<TokenSpan> &spans = exact.at(typed);
+        const int skipFrom = insertion + std::max(typedWhenAsked, 0);
+        const int skipTo = typedWhenAsked < 0 ? skipFrom : insertion + typed;
+        int wrong = 0;
+        for (const Editor::GutterRow &row : editor->gutterRows()) {
+            const QTextBlock block = editor->document()->findBlockByNumber(row.number - 1);
+            const QList<QColor> shown = shownColours(block);
+            const int start = block.position();
+            auto span = std::partition_point(spans.cbegin(), spans.cend(),
+                                             [start](const TokenSpan &s) { return s.end() <= start; });
+            for (int i = 0; i < shown.size(); ++i) {
+                const int position = start + i;
+                if (position >= skipFrom && position < skipTo)
+                    continue;
+                while (span != spans.cend() && span->end() <= position)
+                    ++span;
+                QColor expected;
+                if (span != spans.cend() && span->start <= position && span->kind != TokenKind::Other)
+                    expected = colours[std::size_t(span->kind)];
+                if (expected != shown.at(i))
+                    ++wrong;
+            }
+        }
+        return wrong;
+    }
+
+private:
+    Editor *editor;
+    const QList<QList<TokenSpan>> &exact;
+    int insertion;
+    std::array<QColor, tokenKindCount> colours;
+};
+
+struct Typing
+{
+    Stalls stalls;
+    int samples = 0;
+    int wrongSamples = 0;
+    int mostWrong = 0;
+    QList<double> untilExact; // per burst, from its last keystroke
+};
+
+// Types the bursts into the widget at the cursor while the probe runs. With
+// a check, also samples the colours on screen.
+Typing typeInto(QWidget *target, Editor *editor = nullptr, const ColourCheck *check = nullptr)
+{
+    Typing result;
     QList<double> gaps;
     QElapsedTimer clock;
     clock.start();
@@ -63,57 +187,104 @@ Stalls typeInto(QWidget *target, const std::function<bool()> &answered = {})
         lastTick = now;
     });
 
-    int answers = 0;
-    int key = 0;
+    // The keystroke counts at each text revision, to tell what was typed
+    // after the spans in force were asked for.
+    QHash<quint64, int> typedAtRevision;
+    int typed = 0;
+    double lastKeyOfBurst = -1;
+    const auto sample = [&] {
+        if (!check)
+            return;
+        const int typedWhenAsked = typedAtRevision.value(editor->syntax->spansTextRevision(), 0);
+        const int wrong = check->wrongCharacters(typed, typedWhenAsked);
+        ++result.samples;
+        result.wrongSamples += wrong > 0;
+        result.mostWrong = std::max(result.mostWrong, wrong);
+        if (lastKeyOfBurst >= 0 && check->wrongCharacters(typed, -1) == 0) {
+            result.untilExact.append(clock.nsecsElapsed() / 1e6 - lastKeyOfBurst);
+            lastKeyOfBurst = -1;
+        }
+    };
+    if (editor)
+        typedAtRevision.insert(editor->syntax->textRevision(), 0);
+
     QTimer typist;
     typist.setSingleShot(true);
     QObject::connect(&typist, &QTimer::timeout, [&] {
-        const char letter = "abcdefgh"[key % keysPerBurst];
-        QTest::keyClick(target, letter);
-        ++key;
-        typist.start(key % keysPerBurst == 0 ? pauseMilliseconds : keyMilliseconds);
+        QTest::keyClick(target, burstLetters.at(typed % keysPerBurst).toLatin1());
+        ++typed;
+        if (editor)
+            typedAtRevision.insert(editor->syntax->textRevision(), typed);
+        const bool burstEnds = typed % keysPerBurst == 0;
+        if (burstEnds)
+            lastKeyOfBurst = clock.nsecsElapsed() / 1e6;
+        sample();
+        if (typed < keystrokes)
+            typist.start(burstEnds ? pauseMilliseconds : keyMilliseconds);
     });
-
-    QTimer answerWatch;
-    bool wasCurrent = true;
-    QObject::connect(&answerWatch, &QTimer::timeout, [&] {
-        if (!answered)
-            return;
-        const bool current = answered();
-        if (current && !wasCurrent)
-            ++answers;
-        wasCurrent = current;
-    });
+    QTimer sampler;
+    QObject::connect(&sampler, &QTimer::timeout, sample);
 
     lastTick = clock.nsecsElapsed() / 1e6;
     probe.start(probeMilliseconds);
     typist.start(keyMilliseconds);
-    answerWatch.start(20);
-    while (key < bursts * keysPerBurst)
+    sampler.start(sampleMilliseconds);
+    while (typed < keystrokes || lastKeyOfBurst >= 0) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-    QTest::qWait(pauseMilliseconds * 3);
+        if (!check && typed == keystrokes)
+            break;
+        if (lastKeyOfBurst >= 0 && clock.nsecsElapsed() / 1e6 - lastKeyOfBurst > 60000)
+            break;
+    }
     probe.stop();
-    typist.stop();
-    answerWatch.stop();
+    sampler.stop();
+    result.stalls = stallsOf(gaps);
+    return result;
+}
 
-    std::sort(gaps.begin(), gaps.end());
-    Stalls stalls;
-    stalls.longest = std::max(0.0, gaps.last());
-    stalls.ninetyNinth = std::max(0.0, gaps.at(gaps.size() * 99 / 100));
-    stalls.answers = answers;
-    return stalls;
+double median(QList<double> values)
+{
+    if (values.isEmpty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values.at(values.size() / 2);
+}
+
+void placeCursor(QPlainTextEdit *edit, int position)
+{
+    QTextCursor cursor = edit->textCursor();
+    cursor.setPosition(position);
+    edit->setTextCursor(cursor);
+    edit->centerCursor();
 }
 
 void measure(const QString &name, const QString &languageId, const QString &text)
 {
+    const int insertion = insertionPoint(text);
+    const QString grammar = findLanguage(languageId).grammar();
+
+    // The exact spans of every text the typing goes through, and how long
+    // one tokenising of it takes.
+    QList<QList<TokenSpan>> exact;
+    QList<double> passes;
+    for (int typed = 0; typed <= keystrokes; ++typed) {
+        QString typedText = text;
+        typedText.insert(insertion, typedAfter(typed));
+        ScriptTokenizer::Result result;
+        passes.append(millisecondsOf([&] { result = scriptTokenizer()->tokenizeNow({languageId, grammar, typedText}); }));
+        exact.append(result.spans);
+    }
+    const double pass = median(passes);
+
     QPlainTextEdit bare;
     bare.resize(1000, 700);
     bare.setPlainText(text);
     bare.show();
     if (!QTest::qWaitForWindowExposed(&bare))
         return;
+    placeCursor(&bare, insertion);
     bare.setFocus();
-    const Stalls toolkit = typeInto(bare.viewport());
+    const Stalls toolkit = typeInto(bare.viewport()).stalls;
     bare.hide();
 
     Window window;
@@ -123,28 +294,82 @@ void measure(const QString &name, const QString &languageId, const QString &text
     Editor *editor = window.currentEditor();
     editor->setPlainText(text);
     editor->syntax->setLanguage(languageId);
-    QElapsedTimer firstColours;
-    firstColours.start();
-    editor->syntax->retokenize();
     if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent() && !editor->syntax->spans().isEmpty(); }, 60000))
         return;
-    const double tokenising = firstColours.nsecsElapsed() / 1e6;
-    editor->moveCursor(QTextCursor::Start);
+    placeCursor(editor, insertion);
     editor->setFocus();
-    const Stalls ours = typeInto(editor->viewport(), [editor] {
-        return editor->syntax->isCurrent() && !editor->syntax->debounceTimer->isActive();
-    });
+    const ColourCheck check(editor, exact, insertion);
+    const Typing ours = typeInto(editor->viewport(), editor, &check);
 
-    out() << QStringLiteral("%1  longest stall %2 ms (99th percentile %3 ms), %4 colourings applied while typing "
-                            "(each takes %7 ms from asking to colours);  bare QPlainTextEdit: longest %5 ms "
-                            "(99th percentile %6 ms)\n")
-                 .arg(name, -14)
-                 .arg(ours.longest, 6, 'f', 1)
-                 .arg(ours.ninetyNinth, 5, 'f', 1)
-                 .arg(ours.answers)
+    const double delay = Syntax::debounceMilliseconds + pass;
+    out() << QStringLiteral("%1  longest stall %2 ms (99th percentile %3 ms), bare QPlainTextEdit %4 ms (%5 ms): "
+                            "%6x\n")
+                 .arg(name, -12)
+                 .arg(ours.stalls.longest, 6, 'f', 1)
+                 .arg(ours.stalls.ninetyNinth, 5, 'f', 1)
                  .arg(toolkit.longest, 6, 'f', 1)
                  .arg(toolkit.ninetyNinth, 5, 'f', 1)
-                 .arg(tokenising, 0, 'f', 0);
+                 .arg(toolkit.longest > 0 ? ours.stalls.longest / toolkit.longest : 0, 0, 'f', 2);
+    out() << QStringLiteral("%1  wrong colours on screen: %2 of %3 samples, at most %4 characters\n")
+                 .arg(QString(), -12)
+                 .arg(ours.wrongSamples)
+                 .arg(ours.samples)
+                 .arg(ours.mostWrong);
+    out() << QStringLiteral("%1  all exact after a burst's last key: median %2 ms, longest %3 ms over %4 bursts; "
+                            "delay %5 ms + one tokenising %6 ms = %7 ms: %8x (longest %9x)\n")
+                 .arg(QString(), -12)
+                 .arg(median(ours.untilExact), 0, 'f', 0)
+                 .arg(ours.untilExact.isEmpty() ? 0 : *std::max_element(ours.untilExact.cbegin(), ours.untilExact.cend()),
+                      0, 'f', 0)
+                 .arg(ours.untilExact.size())
+                 .arg(Syntax::debounceMilliseconds)
+                 .arg(pass, 0, 'f', 0)
+                 .arg(delay, 0, 'f', 0)
+                 .arg(median(ours.untilExact) / delay, 0, 'f', 2)
+                 .arg(ours.untilExact.isEmpty()
+                          ? 0
+                          : *std::max_element(ours.untilExact.cbegin(), ours.untilExact.cend()) / delay,
+                      0, 'f', 2);
+    out().flush();
+}
+
+// One keystroke in the middle of the document, then its answer: the time the
+// GUI thread takes to apply it, against re-colouring every block.
+void measureApplyingAnswers(const QString &text, int runs)
+{
+    Window window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(text);
+    editor->syntax->setLanguage(QStringLiteral("cpp"));
+    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent(); }, 60000))
+        return;
+    placeCursor(editor, insertionPoint(text));
+
+    QList<double> applying;
+    QList<double> wholeDocument;
+    for (int i = 0; i < runs; ++i) {
+        QTest::keyClick(editor->viewport(), 'x');
+        editor->syntax->debounceTimer->stop();
+        editor->syntax->retokenize();
+        if (!QTest::qWaitFor([] { return scriptTokenizer()->isBusy(); }, 5000))
+            out() << "the request was not taken up in run " << i << '\n';
+        // Served after the request in progress, whose answer is then posted.
+        scriptTokenizer()->tokenizeNow({QStringLiteral("cpp"), QStringLiteral("cpp"), QStringLiteral("x")});
+        applying.append(millisecondsOf([] { QCoreApplication::sendPostedEvents(scriptTokenizer(), QEvent::MetaCall); }));
+        if (!editor->syntax->isCurrent())
+            out() << "the answer was not applied in run " << i << '\n';
+        wholeDocument.append(millisecondsOf([editor] { editor->syntax->recolour(); }));
+        QCoreApplication::processEvents();
+    }
+    out() << QStringLiteral("C++ 350 KB    applying an answer after a keystroke: median %1 ms, longest %2 ms; "
+                            "re-colouring the whole document: median %3 ms: %4x\n")
+                 .arg(median(applying), 0, 'f', 2)
+                 .arg(*std::max_element(applying.cbegin(), applying.cend()), 0, 'f', 2)
+                 .arg(median(wholeDocument), 0, 'f', 2)
+                 .arg(median(applying) / median(wholeDocument), 0, 'f', 3);
     out().flush();
 }
 
@@ -157,7 +382,9 @@ int main(int argc, char *argv[])
 
     out() << "Typing " << bursts << " bursts of " << keysPerBurst << " keys, " << keyMilliseconds << " ms apart, "
           << pauseMilliseconds << " ms between bursts; probe every " << probeMilliseconds << " ms\n";
+    measure(QStringLiteral("C++ 5 KB"), QStringLiteral("cpp"), ringBufferSource(5 * 1024));
     measure(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonText(100 * 1024));
     measure(QStringLiteral("C++ 350 KB"), QStringLiteral("cpp"), ringBufferSource(350 * 1024));
+    measureApplyingAnswers(ringBufferSource(350 * 1024), 15);
     return 0;
 }
