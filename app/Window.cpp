@@ -4,6 +4,7 @@
 #include "app/Commands.h"
 #include "app/QuestionBox.h"
 #include "documents/WindowDiskChanges.h"
+#include "documents/WindowRecovery.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "settings/Preferences.h"
@@ -66,6 +67,7 @@ Editor *Window::newTab()
     connect(editor->document(), &QTextDocument::modificationChanged, this, [this, editor] { refreshStatus(editor); });
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this, editor] { refreshStatus(editor); });
     editor->syntax->notify = [this](const QString &message) { statusBar()->showMessage(message, noticeMilliseconds); };
+    new SnapshotKeeper(this, editor);
     refreshStatus(editor);
     return editor;
 }
@@ -119,6 +121,7 @@ void Window::closeEvent(QCloseEvent *event)
         }
     }
     Preferences::setGeometry(saveGeometry());
+    dropSnapshots(this);
     event->accept();
 }
 

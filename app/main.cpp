@@ -3,6 +3,8 @@
 #include "app/Services.h"
 #include "app/StartUp.h"
 #include "app/Window.h"
+#include "documents/RecoveryStore.h"
+#include "documents/WindowRecovery.h"
 #include "languages/Catalogue.h"
 #include "settings/Preferences.h"
 #include "syntax/ScriptTokenizer.h"
@@ -48,6 +50,7 @@ int main(int argc, char *argv[])
     } else {
         for (const QString &path : parseCommandLine(arguments).files)
             window->openFile(path);
+        offerRecovery(window.get());
         window->show();
         status = QApplication::exec();
     }
@@ -58,7 +61,7 @@ int main(int argc, char *argv[])
     // directory once it is gone, and nothing is lost if the process ends early.
     appSettings().sync();
     settingsDirectory.reset();
-    if (ScriptTokenizer::threadsLeftRunning()) {
+    if (ScriptTokenizer::threadsLeftRunning() || RecoveryStore::writersLeftRunning()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }
