@@ -4,6 +4,7 @@
 #include "app/Commands.h"
 #include "app/QuestionBox.h"
 #include "documents/WindowDiskChanges.h"
+#include "documents/WindowLastTabs.h"
 #include "documents/WindowRecovery.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
@@ -113,6 +114,8 @@ bool Window::confirmClose(Editor *editor)
 
 void Window::closeEvent(QCloseEvent *event)
 {
+    // The questions below make every tab current in turn.
+    Editor *current = currentEditor();
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         if (!confirmClose(static_cast<Editor *>(tabs->widget(i)))) {
@@ -121,6 +124,7 @@ void Window::closeEvent(QCloseEvent *event)
         }
     }
     Preferences::setGeometry(saveGeometry());
+    rememberLastTabs(this, current);
     dropSnapshots(this);
     event->accept();
 }

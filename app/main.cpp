@@ -4,7 +4,7 @@
 #include "app/StartUp.h"
 #include "app/Window.h"
 #include "documents/RecoveryStore.h"
-#include "documents/WindowRecovery.h"
+#include "documents/WindowLastTabs.h"
 #include "languages/Catalogue.h"
 #include "settings/Preferences.h"
 #include "syntax/ScriptTokenizer.h"
@@ -48,9 +48,7 @@ int main(int argc, char *argv[])
         const bool passed = runSyntaxCheck(scriptTokenizer(), builtInLanguages()) && runFileAndTabChecks(window.get());
         status = passed ? 0 : 1;
     } else {
-        for (const QString &path : parseCommandLine(arguments).files)
-            window->openFile(path);
-        offerRecovery(window.get());
+        openAtStart(window.get(), parseCommandLine(arguments).files);
         window->show();
         status = QApplication::exec();
     }

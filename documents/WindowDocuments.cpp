@@ -7,6 +7,7 @@
 #include "documents/RecentFiles.h"
 #include "documents/SafeSave.h"
 #include "documents/TextFileCodec.h"
+#include "documents/WindowLastTabs.h"
 #include "editor/DroppedFiles.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
@@ -131,6 +132,7 @@ void addDocumentCommands(Window *window, QMenu *fileMenu)
                [window] { openFilesFromDialog(window); });
     QMenu *recentMenu = fileMenu->addMenu(QStringLiteral("Open Recent"));
     QObject::connect(recentMenu, &QMenu::aboutToShow, window, [window, recentMenu] { window->refreshRecents(recentMenu); });
+    addReopenTabsCommand(window, fileMenu);
     addEditorCommand(window, fileMenu, QStringLiteral("Save"), standardShortcuts(QKeySequence::Save),
                      [window](Editor *editor) { window->saveEditor(editor, false); });
     addEditorCommand(window, fileMenu, QStringLiteral("Save As…"), standardShortcuts(QKeySequence::SaveAs),

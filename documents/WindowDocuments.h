@@ -5,7 +5,7 @@ class QMenu;
 class QString;
 class Window;
 
-// Open…, Save and Save As…, appended to the menu.
+// Open…, Open Recent, Reopen Tabs at Start, Save and Save As…, appended to the menu.
 void addDocumentCommands(Window *window, QMenu *fileMenu);
 
 // The tab for a document about to be shown: the window's first, untitled

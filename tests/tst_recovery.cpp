@@ -3,13 +3,17 @@
 #include "DialogAnswers.h"
 #include "app/Window.h"
 #include "documents/EditorSnapshot.h"
+#include "documents/LastTabs.h"
+#include "documents/RecentFiles.h"
 #include "documents/RecoverySnapshot.h"
 #include "documents/RecoveryStore.h"
 #include "documents/StateDirectory.h"
 #include "documents/TextFileCodec.h"
+#include "documents/WindowLastTabs.h"
 #include "documents/WindowRecovery.h"
 #include "editor/Editor.h"
 #include "editor/MessageBar.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QBuffer>
@@ -276,6 +280,8 @@ private Q_SLOTS:
     void twoProcessesKeepTheirOwn();
     void killDuringAWriteKeepsThePreviousSnapshot();
 
+    void reopenTabsAtStart_data();
+    void reopenTabsAtStart();
 
 private:
     QTemporaryDir *directory = nullptr;
@@ -858,7 +864,7 @@ void RecoveryTest::killedProcessIsRecovered()
     QCOMPARE(typedUntitled, QStringLiteral("notes — ünïcödé 😀\n\nlast"));
 
     Window window;
-    offerRecovery(&window);
+    openAtStart(&window, {});
     MessageBar *bar = barOf(window.currentEditor());
     QVERIFY(bar);
     QCOMPARE(bar->text(), offerText);
@@ -916,6 +922,83 @@ void RecoveryTest::killDuringAWriteKeepsThePreviousSnapshot()
     RecoverySnapshot snapshot;
     QVERIFY(readSnapshot(left[0], &snapshot));
     QCOMPARE(snapshot.text, QStringLiteral("the first version"));
+}
+
+void RecoveryTest::reopenTabsAtStart_data()
+{
+    QTest::addColumn<bool>("on");
+    QTest::addColumn<bool>("withArgument");
+    QTest::addColumn<bool>("oneVanishes");
+
+    QTest::newRow("off") << false << false << false;
+    QTest::newRow("on") << true << false << false;
+    QTest::newRow("on, with a file argument") << true << true << false;
+    QTest::newRow("on, a file vanished") << true << false << true;
+}
+
+void RecoveryTest::reopenTabsAtStart()
+{
+    QFETCH(bool, on);
+    QFETCH(bool, withArgument);
+    QFETCH(bool, oneVanishes);
+
+    const QStringList paths = {writeFile(directory->filePath(QStringLiteral("a.txt")), "a1\na2\na3\n"),
+                               writeFile(directory->filePath(QStringLiteral("b.txt")), "b1\nb2\n"),
+                               writeFile(directory->filePath(QStringLiteral("c.txt")), "c1\nc2 long line\n")};
+    const QString argument = writeFile(directory->filePath(QStringLiteral("argument.txt")), "x\n");
+    {
+        Window window;
+        QAction *toggle = findAction(&window, QStringLiteral("Reopen Tabs at Start"));
+        QVERIFY(toggle && toggle->isCheckable() && !toggle->isChecked());
+        if (on)
+            toggle->trigger();
+        QCOMPARE(Preferences::reopenTabs(), on);
+        for (const QString &path : paths)
+            window.openFile(path);
+        window.newTab(); // untitled, never reopened
+        placeCursor(window.editors().at(0), 2, 1);
+        placeCursor(window.editors().at(2), 1, 5);
+        window.tabs->setCurrentIndex(1);
+        QVERIFY(window.close());
+    }
+    QCOMPARE(QFileInfo::exists(lastTabsFile()), on);
+    if (oneVanishes)
+        QVERIFY(QFile::remove(paths[1]));
+
+    Window window;
+    openAtStart(&window, withArgument ? QStringList{argument} : QStringList());
+    QStringList shown;
+    for (Editor *editor : window.editors())
+        shown.append(editor->filePath);
+
+    if (!on) {
+        QCOMPARE(shown, QStringList{QString()});
+    } else if (withArgument) {
+        QCOMPARE(shown, QStringList{argument});
+    } else if (oneVanishes) {
+        QCOMPARE(shown, (QStringList{paths[0], paths[2]}));
+        QCOMPARE(window.statusBar()->currentMessage(),
+                 QStringLiteral("Could not reopen: ") + QDir::toNativeSeparators(paths[1]));
+        QCOMPARE(window.currentEditor(), window.editors().at(1));
+    } else {
+        QCOMPARE(shown, paths);
+        QCOMPARE(window.currentEditor(), window.editors().at(1));
+        QCOMPARE(window.editors().at(0)->textCursor().blockNumber(), 2);
+        QCOMPARE(window.editors().at(0)->textCursor().positionInBlock(), 1);
+        QCOMPARE(window.editors().at(2)->textCursor().blockNumber(), 1);
+        QCOMPARE(window.editors().at(2)->textCursor().positionInBlock(), 5);
+        QCOMPARE(window.statusBar()->currentMessage(), QString());
+    }
+    // Reopening is not opening: the recent files stay as they were.
+    const QStringList opened = withArgument ? QStringList{argument} : QStringList();
+    QCOMPARE(recentFiles(), opened + (QStringList{paths[2], paths[1], paths[0]}));
+
+    // Turned off, nothing stays behind about the user's files.
+    if (on) {
+        findAction(&window, QStringLiteral("Reopen Tabs at Start"))->trigger();
+        QVERIFY(!Preferences::reopenTabs());
+        QVERIFY(!QFileInfo::exists(lastTabsFile()));
+    }
 }
 
 // The child's side. Each mode prints what the test needs on standard
