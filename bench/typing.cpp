@@ -5,11 +5,15 @@
 // document shown in a window. A timer due every 5 ms probes the event loop;
 // the longest gap between two of its ticks, less the 5 ms, is the longest
 // stall. The same typing into a bare QPlainTextEdit with the same text is
-// measured in the same run, as what the toolkit itself costs.
+// measured in the same run, as what the toolkit itself costs; and the
+// editor's typing three ways: with recovery snapshots as shipped, without
+// them, and with one taken in every pause between bursts.
 
 #include "BenchSupport.h"
 
 #include "app/Window.h"
+#include "documents/RecoveryStore.h"
+#include "documents/WindowRecovery.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"
 
@@ -104,6 +108,53 @@ Stalls typeInto(QWidget *target, const std::function<bool()> &answered = {})
     return stalls;
 }
 
+struct WindowRun
+{
+    Stalls stalls;
+    double tokenising = 0; // ms from asking for the first colours to having them
+    int snapshots = 0; // recovery snapshots taken while typing
+    bool done = false;
+};
+
+// The same typing into the editor's own window, with the colours of the
+// language, and recovery snapshots as the store in service keeps them (none
+// without a store).
+WindowRun typeIntoWindow(const QString &languageId, const QString &text)
+{
+    WindowRun run;
+    Window window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return run;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(text);
+    editor->syntax->setLanguage(languageId);
+    QElapsedTimer firstColours;
+    firstColours.start();
+    editor->syntax->retokenize();
+    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent() && !editor->syntax->spans().isEmpty(); }, 60000))
+        return run;
+    run.tokenising = firstColours.nsecsElapsed() / 1e6;
+    editor->moveCursor(QTextCursor::Start);
+    editor->setFocus();
+
+    // A snapshot is taken when the keeper stops waiting while the edits stay unsaved.
+    SnapshotKeeper *keeper = SnapshotKeeper::of(editor);
+    bool waiting = false;
+    QTimer snapshotWatch;
+    QObject::connect(&snapshotWatch, &QTimer::timeout, [&] {
+        if (waiting && !keeper->isWaiting())
+            ++run.snapshots;
+        waiting = keeper->isWaiting();
+    });
+    snapshotWatch.start(1);
+    run.stalls = typeInto(editor->viewport(), [editor] {
+        return editor->syntax->isCurrent() && !editor->syntax->debounceTimer->isActive();
+    });
+    run.done = true;
+    return run;
+}
+
 void measure(const QString &name, const QString &languageId, const QString &text)
 {
     QPlainTextEdit bare;
@@ -116,25 +167,19 @@ void measure(const QString &name, const QString &languageId, const QString &text
     const Stalls toolkit = typeInto(bare.viewport());
     bare.hide();
 
-    Window window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
+    // As shipped; without snapshots; and with a snapshot in every pause between bursts.
+    RecoveryStore *store = recoveryStore();
+    const WindowRun shipped = typeIntoWindow(languageId, text);
+    setRecoveryStore(nullptr);
+    const WindowRun without = typeIntoWindow(languageId, text);
+    setRecoveryStore(store);
+    store->setDelay(std::chrono::milliseconds(pauseMilliseconds / 2));
+    const WindowRun everyPause = typeIntoWindow(languageId, text);
+    store->setDelay(RecoveryStore::defaultDelay);
+    if (!shipped.done || !without.done || !everyPause.done)
         return;
-    Editor *editor = window.currentEditor();
-    editor->setPlainText(text);
-    editor->syntax->setLanguage(languageId);
-    QElapsedTimer firstColours;
-    firstColours.start();
-    editor->syntax->retokenize();
-    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent() && !editor->syntax->spans().isEmpty(); }, 60000))
-        return;
-    const double tokenising = firstColours.nsecsElapsed() / 1e6;
-    editor->moveCursor(QTextCursor::Start);
-    editor->setFocus();
-    const Stalls ours = typeInto(editor->viewport(), [editor] {
-        return editor->syntax->isCurrent() && !editor->syntax->debounceTimer->isActive();
-    });
 
+    const Stalls &ours = shipped.stalls;
     out() << QStringLiteral("%1  longest stall %2 ms (99th percentile %3 ms), %4 colourings applied while typing "
                             "(each takes %7 ms from asking to colours);  bare QPlainTextEdit: longest %5 ms "
                             "(99th percentile %6 ms)\n")
@@ -144,7 +189,24 @@ void measure(const QString &name, const QString &languageId, const QString &text
                  .arg(ours.answers)
                  .arg(toolkit.longest, 6, 'f', 1)
                  .arg(toolkit.ninetyNinth, 5, 'f', 1)
-                 .arg(tokenising, 0, 'f', 0);
+                 .arg(shipped.tokenising, 0, 'f', 0);
+    const auto versus = [&without](const WindowRun &run) {
+        return QStringLiteral("longest %1 ms (%2x), 99th percentile %3 ms (%4x), %5 snapshots")
+            .arg(run.stalls.longest, 0, 'f', 1)
+            .arg(run.stalls.longest / std::max(without.stalls.longest, 0.1), 0, 'f', 2)
+            .arg(run.stalls.ninetyNinth, 0, 'f', 1)
+            .arg(run.stalls.ninetyNinth / std::max(without.stalls.ninetyNinth, 0.1), 0, 'f', 2)
+            .arg(run.snapshots);
+    };
+    out() << QStringLiteral("%1  recovery snapshots off: longest %2 ms, 99th percentile %3 ms;  as shipped (%4 ms "
+                            "after the last edit): %5;  one in every pause (%6 ms after): %7\n")
+                 .arg(QString(), -14)
+                 .arg(without.stalls.longest, 0, 'f', 1)
+                 .arg(without.stalls.ninetyNinth, 0, 'f', 1)
+                 .arg(RecoveryStore::defaultDelay.count())
+                 .arg(versus(shipped))
+                 .arg(pauseMilliseconds / 2)
+                 .arg(versus(everyPause));
     out().flush();
 }
 
