@@ -127,6 +127,7 @@ struct RecoveryStore::Shared
     // The rest are called with the mutex held.
     bool ensureSession(QString *problem);
     bool isNewest(int id, quint64 generation) const { return !closed && generations.at(id) == generation; }
+    bool changeOutsideLock(std::unique_lock<std::mutex> &lock, int id, const std::function<bool()> &change);
     void tell(const std::function<void(const QString &)> &problem, const QString &text);
 
     const QString directory;
@@ -140,6 +141,8 @@ struct RecoveryStore::Shared
     // committed, only while no newer request for its id has come.
     std::map<int, quint64> generations;
     bool working = false;
+    // The id whose file the writer replaces or removes right now; 0 for none.
+    int changing = 0;
     bool closed = false;
     bool finished = false;
     std::unique_ptr<QLockFile> sessionLock;
@@ -189,8 +192,10 @@ void RecoveryStore::Shared::carryOut(int id, Request request)
     if (!isNewest(id, request.generation))
         return;
     if (!request.write) {
-        if (sessionLock)
-            QFile::remove(fileOf(id));
+        if (sessionLock) {
+            const QString path = fileOf(id);
+            changeOutsideLock(lock, id, [&path] { return QFile::remove(path); });
+        }
         return;
     }
     QString problem;
@@ -216,15 +221,30 @@ void RecoveryStore::Shared::carryOut(int id, Request request)
     // since it may take a while.
     written = written && file.flush() && ::fdatasync(file.handle()) == 0;
 
-    // Committed under the lock: once a removal or the close has been asked
-    // for, no older write can bring the snapshot back.
+    // Once a removal or the close has been asked for, no older write commits.
     lock.lock();
     if (!isNewest(id, request.generation)) {
         file.cancelWriting();
         return;
     }
-    if (!written || !file.commit())
+    if (!written || !changeOutsideLock(lock, id, [&file] { return file.commit(); }))
         tell(request.problem, cannotKeep(QStringLiteral("write to"), directory));
+}
+
+// Replacing or removing a large file takes a while (its old blocks are
+// freed), so it runs without the lock, which the GUI thread takes to ask for
+// a snapshot; closing and adoption wait for it instead, so that nothing they
+// remove or move in is undone afterwards.
+bool RecoveryStore::Shared::changeOutsideLock(std::unique_lock<std::mutex> &lock, int id,
+                                              const std::function<bool()> &change)
+{
+    changing = id;
+    lock.unlock();
+    const bool done = change();
+    lock.lock();
+    changing = 0;
+    changed.notify_all();
+    return done;
 }
 
 // The lock first: a folder without a live lock would look left behind to
@@ -330,6 +350,7 @@ void RecoveryStore::close()
 
     const bool hadSession = bool(shared->sessionLock);
     const QString folder = shared->sessionFolder();
+    shared->changed.wait_for(lock, closingWait, [this] { return shared->changing == 0; });
     if (hadSession) {
         const QStringList files = snapshotsIn(folder);
         for (const QString &file : files)
@@ -390,9 +411,10 @@ QStringList RecoveryStore::claimLeftovers()
 
 bool RecoveryStore::adoptLeftover(const QString &file, int id)
 {
-    std::lock_guard lock(shared->mutex);
+    std::unique_lock lock(shared->mutex);
     QString problem;
-    if (shared->closed || !shared->ensureSession(&problem))
+    if (shared->closed || !shared->ensureSession(&problem)
+        || !shared->changed.wait_for(lock, closingWait, [this, id] { return shared->changing != id; }))
         return false;
     // Whatever was asked for the id before is older than what moves in.
     ++shared->generations[id];
