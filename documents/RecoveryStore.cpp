@@ -24,8 +24,8 @@ namespace {
 
 using std::chrono::milliseconds;
 
-// How long closing waits for a write under way, which stops at its next
-// piece; a writer stuck longer in the file system is left behind.
+// How long closing waits, in all, for a write under way, which stops at its
+// next piece; a writer stuck longer in the file system is left behind.
 constexpr milliseconds closingWait{250};
 
 constexpr QFile::Permissions ownerReadWrite = QFile::ReadOwner | QFile::WriteOwner;
@@ -350,13 +350,14 @@ void RecoveryStore::close()
 
     const bool hadSession = bool(shared->sessionLock);
     const QString folder = shared->sessionFolder();
-    shared->changed.wait_for(lock, closingWait, [this] { return shared->changing == 0; });
+    const auto deadline = std::chrono::steady_clock::now() + closingWait;
+    shared->changed.wait_until(lock, deadline, [this] { return shared->changing == 0; });
     if (hadSession) {
         const QStringList files = snapshotsIn(folder);
         for (const QString &file : files)
             QFile::remove(file);
     }
-    if (shared->changed.wait_for(lock, closingWait, [this] { return shared->finished; })) {
+    if (shared->changed.wait_until(lock, deadline, [this] { return shared->finished; })) {
         lock.unlock();
         writer.join();
         lock.lock();
