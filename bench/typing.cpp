@@ -6,8 +6,8 @@
 // the longest gap between two of its ticks, less the 5 ms, is the longest
 // stall. The same typing into a bare QPlainTextEdit with the same text is
 // measured in the same run, as what the toolkit itself costs; and the
-// editor's typing three ways: with recovery snapshots as shipped, without
-// them, and with one taken in every pause between bursts.
+// editor's typing three ways, each three times: with recovery snapshots as
+// shipped, without them, and with one taken in every pause between bursts.
 
 #include "BenchSupport.h"
 
@@ -31,6 +31,9 @@ constexpr int keyMilliseconds = 40;
 constexpr int keysPerBurst = 8;
 constexpr int pauseMilliseconds = 400;
 constexpr int bursts = 15;
+// Each way of keeping recovery snapshots is typed this many times, the ways
+// in turn, so that other load on the machine falls on all of them alike.
+constexpr int rounds = 3;
 
 QString jsonText(qsizetype size)
 {
@@ -155,6 +158,22 @@ WindowRun typeIntoWindow(const QString &languageId, const QString &text)
     return run;
 }
 
+// The run with the median longest stall, with the median 99th percentile.
+WindowRun medianOf(std::vector<WindowRun> runs)
+{
+    if (std::any_of(runs.begin(), runs.end(), [](const WindowRun &run) { return !run.done; }))
+        return {};
+    std::vector<double> ninetyNinths;
+    for (const WindowRun &run : runs)
+        ninetyNinths.push_back(run.stalls.ninetyNinth);
+    std::sort(ninetyNinths.begin(), ninetyNinths.end());
+    std::sort(runs.begin(), runs.end(),
+              [](const WindowRun &a, const WindowRun &b) { return a.stalls.longest < b.stalls.longest; });
+    WindowRun median = runs[runs.size() / 2];
+    median.stalls.ninetyNinth = ninetyNinths[ninetyNinths.size() / 2];
+    return median;
+}
+
 void measure(const QString &name, const QString &languageId, const QString &text)
 {
     QPlainTextEdit bare;
@@ -169,13 +188,19 @@ void measure(const QString &name, const QString &languageId, const QString &text
 
     // As shipped; without snapshots; and with a snapshot in every pause between bursts.
     RecoveryStore *store = recoveryStore();
-    const WindowRun shipped = typeIntoWindow(languageId, text);
-    setRecoveryStore(nullptr);
-    const WindowRun without = typeIntoWindow(languageId, text);
-    setRecoveryStore(store);
-    store->setDelay(std::chrono::milliseconds(pauseMilliseconds / 2));
-    const WindowRun everyPause = typeIntoWindow(languageId, text);
-    store->setDelay(RecoveryStore::defaultDelay);
+    std::vector<WindowRun> shippedRuns, withoutRuns, everyPauseRuns;
+    for (int round = 0; round < rounds; ++round) {
+        shippedRuns.push_back(typeIntoWindow(languageId, text));
+        setRecoveryStore(nullptr);
+        withoutRuns.push_back(typeIntoWindow(languageId, text));
+        setRecoveryStore(store);
+        store->setDelay(std::chrono::milliseconds(pauseMilliseconds / 2));
+        everyPauseRuns.push_back(typeIntoWindow(languageId, text));
+        store->setDelay(RecoveryStore::defaultDelay);
+    }
+    const WindowRun shipped = medianOf(shippedRuns);
+    const WindowRun without = medianOf(withoutRuns);
+    const WindowRun everyPause = medianOf(everyPauseRuns);
     if (!shipped.done || !without.done || !everyPause.done)
         return;
 
@@ -198,15 +223,16 @@ void measure(const QString &name, const QString &languageId, const QString &text
             .arg(run.stalls.ninetyNinth / std::max(without.stalls.ninetyNinth, 0.1), 0, 'f', 2)
             .arg(run.snapshots);
     };
-    out() << QStringLiteral("%1  recovery snapshots off: longest %2 ms, 99th percentile %3 ms;  as shipped (%4 ms "
-                            "after the last edit): %5;  one in every pause (%6 ms after): %7\n")
+    out() << QStringLiteral("%1  medians of %8 rounds: recovery snapshots off: longest %2 ms, 99th percentile %3 ms;  "
+                            "as shipped (%4 ms after the last edit): %5;  one in every pause (%6 ms after): %7\n")
                  .arg(QString(), -14)
                  .arg(without.stalls.longest, 0, 'f', 1)
                  .arg(without.stalls.ninetyNinth, 0, 'f', 1)
                  .arg(RecoveryStore::defaultDelay.count())
                  .arg(versus(shipped))
                  .arg(pauseMilliseconds / 2)
-                 .arg(versus(everyPause));
+                 .arg(versus(everyPause))
+                 .arg(rounds);
     out().flush();
 }
 
