@@ -5,6 +5,8 @@
 #include "app/Services.h"
 #include "app/StartUp.h"
 #include "app/Window.h"
+#include "documents/RecoveryStore.h"
+#include "documents/WindowLastTabs.h"
 #include "languages/Catalogue.h"
 #include "settings/Preferences.h"
 #include "syntax/ScriptTokenizer.h"
@@ -38,8 +40,7 @@ int runProgram(const QStringList &arguments)
         const bool passed = runSyntaxCheck(scriptTokenizer(), builtInLanguages()) && runFileAndTabChecks(window.get());
         status = passed ? 0 : 1;
     } else {
-        for (const QString &path : parseCommandLine(arguments).files)
-            window->openFile(path);
+        openAtStart(window.get(), parseCommandLine(arguments).files);
         window->show();
         status = QApplication::exec();
     }
@@ -53,7 +54,7 @@ int runProgram(const QStringList &arguments)
     // directory goes, so that nothing lands in it afterwards.
     appSettings().sync();
     settingsDirectory.reset();
-    if (ScriptTokenizer::threadsLeftRunning()) {
+    if (ScriptTokenizer::threadsLeftRunning() || RecoveryStore::writersLeftRunning()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/RecoveryStore.h"
 #include "syntax/ScriptTokenizer.h"
 
 #include <QJsonArray>
@@ -7,11 +8,12 @@
 #include <memory>
 
 // The process-wide services shared by every window: the built-in language
-// catalogue and the script tokenizer, whose engine evaluates the highlighting
-// script on its own thread. Main, the tests and the benchmarks make one
+// catalogue, the script tokenizer, whose engine evaluates the highlighting
+// script on its own thread, and the store of recovery snapshots in the
+// user's state directory. Main, the tests and the benchmarks make one
 // before the first window and destroy it after the last; while it lives, its
-// parts are the ones in service (builtInLanguages(), scriptTokenizer()), and
-// the ones it replaced are back in service after it.
+// parts are the ones in service (builtInLanguages(), scriptTokenizer(),
+// recoveryStore()), and the ones it replaced are back in service after it.
 class Services
 {
 public:
@@ -20,7 +22,8 @@ public:
     Services();
     // Takes over the parts of a start-up made step by step.
     Services(QJsonArray catalogue, std::unique_ptr<ScriptTokenizer> tokenizer);
-    // Stops the tokenizer, interrupting whatever it runs.
+    // Stops the tokenizer, interrupting whatever it runs, and closes the
+    // recovery store, which removes this process's snapshots.
     ~Services();
 
     Services(const Services &) = delete;
@@ -29,6 +32,8 @@ public:
 private:
     QJsonArray catalogue;
     std::unique_ptr<ScriptTokenizer> tokenizer;
+    std::unique_ptr<RecoveryStore> recovery;
     QJsonArray *previousCatalogue;
     ScriptTokenizer *previousTokenizer;
+    RecoveryStore *previousRecovery;
 };

@@ -25,6 +25,7 @@ void redirectSettings(const QTemporaryDir &directory)
 {
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, directory.path());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(directory.filePath(QStringLiteral("state"))));
     QCoreApplication::setApplicationName(QLatin1String(selfTestApplicationName));
 }
 

@@ -18,8 +18,9 @@ void setApplicationIdentity();
 // True when some argument, the program itself included, is exactly the switch.
 bool hasSelfTestSwitch(const QStringList &arguments);
 
-// Points the settings store at an INI file inside the directory and renames
-// the application, so that nothing reaches the user's own settings.
+// Points the settings store at an INI file inside the directory, and the
+// state directory inside it too, and renames the application, so that
+// nothing reaches the user's own settings or recovery snapshots.
 void redirectSettings(const QTemporaryDir &directory);
 
 // The built-in catalogue from its resource; empty when the resource is

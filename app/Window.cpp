@@ -4,6 +4,8 @@
 #include "app/Commands.h"
 #include "app/QuestionBox.h"
 #include "documents/WindowDiskChanges.h"
+#include "documents/WindowLastTabs.h"
+#include "documents/WindowRecovery.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "settings/Preferences.h"
@@ -66,6 +68,7 @@ Editor *Window::newTab()
     connect(editor->document(), &QTextDocument::modificationChanged, this, [this, editor] { refreshStatus(editor); });
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this, editor] { refreshStatus(editor); });
     editor->syntax->notify = [this](const QString &message) { statusBar()->showMessage(message, noticeMilliseconds); };
+    new SnapshotKeeper(this, editor);
     refreshStatus(editor);
     return editor;
 }
@@ -111,6 +114,8 @@ bool Window::confirmClose(Editor *editor)
 
 void Window::closeEvent(QCloseEvent *event)
 {
+    // The questions below make every tab current in turn.
+    Editor *current = currentEditor();
     for (int i = 0; i < tabs->count(); ++i) {
         tabs->setCurrentIndex(i);
         if (!confirmClose(static_cast<Editor *>(tabs->widget(i)))) {
@@ -119,6 +124,8 @@ void Window::closeEvent(QCloseEvent *event)
         }
     }
     Preferences::setGeometry(saveGeometry());
+    rememberLastTabs(this, current);
+    dropSnapshots(this);
     event->accept();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// Shared set-up for the benchmarks: a headless application whose settings live
-// in a throw-away directory, and small timing helpers.
+// Shared set-up for the benchmarks: a headless application whose settings and
+// state directory live in throw-away directories, and small timing helpers.
 
 #include "app/Services.h"
 #include "app/StartUp.h"
@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -33,6 +34,7 @@ public:
         setApplicationIdentity();
         QSettings::setDefaultFormat(QSettings::IniFormat);
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDirectory.path());
+        qputenv("XDG_STATE_HOME", QFile::encodeName(stateDirectory.path()));
     }
     ~BenchEnvironment()
     {
@@ -41,6 +43,7 @@ public:
 
 private:
     QTemporaryDir settingsDirectory;
+    QTemporaryDir stateDirectory;
 };
 
 

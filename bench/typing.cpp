@@ -17,13 +17,17 @@
 // - how soon they are all exact after the last keystroke of a burst, against
 //   the re-tokenise delay plus one tokenising of the text.
 //
-// Last, the GUI thread's time to apply an answer after one keystroke in the
+// Then the GUI thread's time to apply an answer after one keystroke in the
 // 350 KB C++ document, against re-colouring the whole document as every
-// answer once did.
+// answer once did. Last, the longest stall with recovery snapshots kept as
+// shipped, without them, and with one taken in every pause between bursts:
+// each way typed three times, the ways in turn, so that other load on the
+// machine falls on all of them alike, and the medians compared.
 
 #include "BenchSupport.h"
 
 #include "app/Window.h"
+#include "documents/RecoveryStore.h"
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/ScriptTokenizer.h"
@@ -373,6 +377,52 @@ void measureApplyingAnswers(const QString &text, int runs)
     out().flush();
 }
 
+// The longest stall of typing into the editor's window, with the colours of
+// the language and recovery snapshots as the store in service keeps them.
+double longestStallInWindow(const QString &languageId, const QString &text)
+{
+    Window window;
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return -1;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(text);
+    editor->syntax->setLanguage(languageId);
+    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent(); }, 60000))
+        return -1;
+    placeCursor(editor, insertionPoint(text));
+    editor->setFocus();
+    return typeInto(editor->viewport()).stalls.longest;
+}
+
+void measureRecoverySnapshots(const QString &name, const QString &languageId, const QString &text, int rounds)
+{
+    RecoveryStore *store = recoveryStore();
+    QList<double> shipped;
+    QList<double> without;
+    QList<double> everyPause;
+    for (int round = 0; round < rounds; ++round) {
+        shipped.append(longestStallInWindow(languageId, text));
+        setRecoveryStore(nullptr);
+        without.append(longestStallInWindow(languageId, text));
+        setRecoveryStore(store);
+        store->setDelay(std::chrono::milliseconds(pauseMilliseconds / 2));
+        everyPause.append(longestStallInWindow(languageId, text));
+        store->setDelay(RecoveryStore::defaultDelay);
+    }
+    out() << QStringLiteral("%1  recovery snapshots, medians of %2 rounds: off %3 ms; as shipped (%4 ms after the "
+                            "last edit) %5 ms: %6x; one in every pause %7 ms: %8x\n")
+                 .arg(name, -12)
+                 .arg(rounds)
+                 .arg(median(without), 0, 'f', 1)
+                 .arg(RecoveryStore::defaultDelay.count())
+                 .arg(median(shipped), 0, 'f', 1)
+                 .arg(median(shipped) / std::max(median(without), 0.1), 0, 'f', 2)
+                 .arg(median(everyPause), 0, 'f', 1)
+                 .arg(median(everyPause) / std::max(median(without), 0.1), 0, 'f', 2);
+    out().flush();
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -386,5 +436,7 @@ int main(int argc, char *argv[])
     measure(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonText(100 * 1024));
     measure(QStringLiteral("C++ 350 KB"), QStringLiteral("cpp"), ringBufferSource(350 * 1024));
     measureApplyingAnswers(ringBufferSource(350 * 1024), 15);
+    measureRecoverySnapshots(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonText(100 * 1024), 3);
+    measureRecoverySnapshots(QStringLiteral("C++ 350 KB"), QStringLiteral("cpp"), ringBufferSource(350 * 1024), 3);
     return 0;
 }

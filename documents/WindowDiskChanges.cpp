@@ -134,7 +134,10 @@ void Window::checkFileOnDisk(const QString &path)
         unwatchFile(path);
         return;
     }
-    const DiskChange change = compareWithDisk(path, editor->diskBytes);
+    DiskChange change = compareWithDisk(path, editor->diskBytes);
+    // Whatever the disk holds, it is not known to be what the tab's text was based on.
+    if (change == DiskChange::None && editor->diskBytesUnknown)
+        change = DiskChange::Changed;
     // Another program's atomic save replaced the file, which ended the watch.
     if (change != DiskChange::Deleted && !fileWatcher->files().contains(path))
         fileWatcher->addPath(path);

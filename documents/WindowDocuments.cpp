@@ -7,6 +7,7 @@
 #include "documents/RecentFiles.h"
 #include "documents/SafeSave.h"
 #include "documents/TextFileCodec.h"
+#include "documents/WindowLastTabs.h"
 #include "editor/DroppedFiles.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
@@ -73,6 +74,7 @@ bool readTextFile(QWidget *parent, const QString &path, QByteArray *raw, Decoded
 void loadDocument(Editor *editor, const QByteArray &raw, const DecodedText &decoded)
 {
     editor->diskBytes = raw;
+    editor->diskBytesUnknown = false;
     editor->hasBom = decoded.hasBom;
     editor->lineEnding = decoded.lineEnding;
     loadText(editor, decoded.text);
@@ -97,7 +99,32 @@ void openFilesFromDialog(Window *window)
         window->openFile(path);
 }
 
+// Shows a file that was read and accepted in a tab of its own.
+Editor *showFile(Window *window, const QString &path, const QByteArray &raw, const DecodedText &decoded)
+{
+    Editor *editor = tabForDocument(window);
+    editor->filePath = path;
+    loadDocument(editor, raw, decoded);
+    editor->syntax->setLanguage(detectLanguage(path, decoded.text));
+    editor->document()->setModified(false);
+
+    editor->updateExtraSelections();
+    window->refreshStatus(editor);
+    editor->setFocus();
+    window->watchFile(editor);
+    return editor;
+}
+
 } // namespace
+
+Editor *tabForDocument(Window *window)
+{
+    Editor *editor = window->currentEditor();
+    if (!(window->reuseFirstTab && window->tabs->count() == 1 && isPristine(editor)))
+        editor = window->newTab();
+    window->reuseFirstTab = false;
+    return editor;
+}
 
 void addDocumentCommands(Window *window, QMenu *fileMenu)
 {
@@ -105,6 +132,7 @@ void addDocumentCommands(Window *window, QMenu *fileMenu)
                [window] { openFilesFromDialog(window); });
     QMenu *recentMenu = fileMenu->addMenu(QStringLiteral("Open Recent"));
     QObject::connect(recentMenu, &QMenu::aboutToShow, window, [window, recentMenu] { window->refreshRecents(recentMenu); });
+    addReopenTabsCommand(window, fileMenu);
     addEditorCommand(window, fileMenu, QStringLiteral("Save"), standardShortcuts(QKeySequence::Save),
                      [window](Editor *editor) { window->saveEditor(editor, false); });
     addEditorCommand(window, fileMenu, QStringLiteral("Save As…"), standardShortcuts(QKeySequence::SaveAs),
@@ -129,22 +157,26 @@ void Window::openFile(const QString &requestedPath)
     DecodedText decoded;
     if (!readTextFile(this, path, &raw, &decoded))
         return;
-
-    Editor *editor = currentEditor();
-    if (!(reuseFirstTab && tabs->count() == 1 && isPristine(editor)))
-        editor = newTab();
-    reuseFirstTab = false;
-
-    editor->filePath = path;
-    loadDocument(editor, raw, decoded);
-    editor->syntax->setLanguage(detectLanguage(path, decoded.text));
-    editor->document()->setModified(false);
-
-    editor->updateExtraSelections();
-    refreshStatus(editor);
-    editor->setFocus();
-    watchFile(editor);
+    showFile(this, path, raw, decoded);
     addRecentFile(path);
+}
+
+Editor *openFileQuietly(Window *window, const QString &requestedPath)
+{
+    if (requestedPath.isEmpty())
+        return nullptr;
+    const QString path = QFileInfo(requestedPath).absoluteFilePath();
+    if (Editor *open = editorShowing(window->editors(), path)) {
+        window->tabs->setCurrentWidget(open);
+        return open;
+    }
+    QByteArray raw;
+    if (!readRegularFile(path, &raw))
+        return nullptr;
+    const DecodedText decoded = decodeTextFile(raw);
+    if (!decoded.valid)
+        return nullptr;
+    return showFile(window, path, raw, decoded);
 }
 
 // The language stays as the tab has it, as after a save in place.
@@ -201,7 +233,7 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
     }
 
     if (target == editor->filePath) {
-        if (compareWithDisk(target, editor->diskBytes) != DiskChange::None
+        if ((editor->diskBytesUnknown || compareWithDisk(target, editor->diskBytes) != DiskChange::None)
             && QuestionBox::ask(this, QMessageBox::Question, QStringLiteral("External change"),
                                 QStringLiteral("File changed or disappeared on disk. Overwrite?"),
                                 QMessageBox::Yes | QMessageBox::No)
@@ -224,6 +256,7 @@ bool Window::saveEditor(Editor *editor, bool saveAs)
         unwatchFile(editor->filePath);
     editor->filePath = target;
     editor->diskBytes = bytes;
+    editor->diskBytesUnknown = false;
     addRecentFile(target);
     if (moved)
         editor->syntax->setLanguage(detectLanguage(target, editor->toPlainText()));

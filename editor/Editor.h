@@ -54,6 +54,10 @@ public:
     QString lineEnding = QStringLiteral("\n");
     bool hasBom = false;
     QByteArray diskBytes;
+    // True while the bytes the text was based on are not known, as for a
+    // tab recovered after its file changed on disk: saving in place then
+    // asks before it overwrites, whatever the disk holds.
+    bool diskBytesUnknown = false;
     Syntax *syntax;
 
 protected:

@@ -14,6 +14,7 @@ namespace {
 
 const QString geometryKey = QStringLiteral("geometry");
 const QString recentFilesKey = QStringLiteral("recentFiles");
+const QString reopenTabsKey = QStringLiteral("reopenTabs");
 const QString activeRowKey = QStringLiteral("activeRow");
 const QString wrapKey = QStringLiteral("wrap");
 const QString fontKey = QStringLiteral("font");
@@ -47,6 +48,16 @@ void setRecentFiles(const QStringList &paths)
 void removeRecentFiles()
 {
     appSettings().remove(recentFilesKey);
+}
+
+bool reopenTabs()
+{
+    return appSettings().value(reopenTabsKey, false).toBool();
+}
+
+void setReopenTabs(bool on)
+{
+    appSettings().setValue(reopenTabsKey, on);
 }
 
 bool activeRow()

@@ -31,6 +31,11 @@ QStringList recentFiles();
 void setRecentFiles(const QStringList &paths);
 void removeRecentFiles();
 
+// Reopen Tabs at Start: whether a start without files reopens the files of
+// the window that closed last; off unless stored otherwise.
+bool reopenTabs();
+void setReopenTabs(bool on);
+
 // Highlight Active Row; on unless stored otherwise.
 bool activeRow();
 void setActiveRow(bool on);

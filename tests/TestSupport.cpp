@@ -3,6 +3,7 @@
 #include "app/Services.h"
 #include "app/StartUp.h"
 #include "app/Window.h"
+#include "documents/RecoveryStore.h"
 #include "editor/Editor.h"
 #include "settings/Preferences.h"
 #include "syntax/ScriptTokenizer.h"
@@ -22,10 +23,12 @@
 
 TestEnvironment::TestEnvironment()
     : settingsDirectory(std::make_unique<QTemporaryDir>())
+    , stateDirectory(std::make_unique<QTemporaryDir>())
 {
     setApplicationIdentity();
     QSettings::setDefaultFormat(QSettings::IniFormat);
     QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsDirectory->path());
+    qputenv("XDG_STATE_HOME", QFile::encodeName(stateDirectory->path()));
     services = std::make_unique<Services>();
 }
 
@@ -33,6 +36,7 @@ TestEnvironment::~TestEnvironment()
 {
     appSettings().sync();
     services.reset();
+    stateDirectory.reset();
     settingsDirectory.reset();
 }
 
@@ -165,7 +169,7 @@ bool waitForCurrentSpans(Syntax *syntax, int milliseconds)
 
 int endTestProcess(int status)
 {
-    if (ScriptTokenizer::threadsLeftRunning()) {
+    if (ScriptTokenizer::threadsLeftRunning() || RecoveryStore::writersLeftRunning()) {
         std::fflush(nullptr);
         std::_Exit(status);
     }

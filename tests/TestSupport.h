@@ -16,7 +16,8 @@ class Services;
 class Window;
 
 // Everything a test process needs before its first test: a headless
-// application identity, settings in a throw-away INI directory, the built-in
+// application identity, settings in a throw-away INI directory, a
+// throw-away state directory for the recovery snapshots, the built-in
 // catalogue and the script engine with the highlighting script.
 class TestEnvironment
 {
@@ -29,6 +30,7 @@ public:
 
 private:
     std::unique_ptr<QTemporaryDir> settingsDirectory;
+    std::unique_ptr<QTemporaryDir> stateDirectory;
     std::unique_ptr<Services> services;
 };
 
@@ -82,7 +84,8 @@ private:
 bool waitForCurrentSpans(class Syntax *syntax, int milliseconds = 20000);
 
 // The status to end a test process with; ends it at once, skipping the
-// destructors of static objects, when a tokenizer left a stuck thread behind.
+// destructors of static objects, when a tokenizer or a recovery store left a
+// stuck thread behind.
 int endTestProcess(int status);
 
 // Whether this process runs the row with this index of a long table: with

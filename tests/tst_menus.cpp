@@ -91,6 +91,7 @@ void MenusTest::menuBarMatchesTheCommandTable()
         "&File | New Window | Ctrl+Shift+N",
         "&File | Open… | " + standard(QKeySequence::Open, "Ctrl+O"),
         "&File | Open Recent |  >",
+        "&File | Reopen Tabs at Start |  | [ ]",
         "&File | Save | " + standard(QKeySequence::Save, "Ctrl+S"),
         "&File | Save As… | " + standard(QKeySequence::SaveAs, "Ctrl+Shift+S"),
         "&File | Close Tab | " + standard(QKeySequence::Close, "Ctrl+W"),
@@ -153,7 +154,8 @@ void MenusTest::fileMenuOrder()
     QStringList texts;
     for (QAction *action : window.menuBar()->actions().first()->menu()->actions())
         texts.append(action->text());
-    QCOMPARE(texts, (QStringList{"New Tab", "New Window", "Open…", "Open Recent", "Save", "Save As…", "Close Tab", "Quit"}));
+    QCOMPARE(texts, (QStringList{"New Tab", "New Window", "Open…", "Open Recent", "Reopen Tabs at Start", "Save", "Save As…",
+                           "Close Tab", "Quit"}));
 }
 
 void MenusTest::toggleStaysInItsWindow()
