@@ -152,6 +152,42 @@ void Editor::dragEnterEvent(QDragEnterEvent *event)
     QPlainTextEdit::dragEnterEvent(event);
 }
 
+void Editor::paintEvent(QPaintEvent *event)
+{
+    colourVisibleParts();
+    QPlainTextEdit::paintEvent(event);
+}
+
+// A very long line has its colours only around the part on screen (see
+// Syntax::colourAround()): before anything is drawn, the characters about to
+// be seen get theirs, wherever the view has scrolled or the text has moved.
+void Editor::colourVisibleParts()
+{
+    const QRectF view = viewport()->rect();
+    const QPointF offset = contentOffset();
+    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
+        const QRectF box = blockBoundingGeometry(block).translated(offset);
+        if (box.top() > view.bottom())
+            break;
+        if (!block.isVisible() || !syntax->isWindowed(block))
+            continue;
+        const QTextLayout *layout = block.layout();
+        int from = block.length();
+        int to = 0;
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const qreal top = box.top() + line.y();
+            if (top + line.height() < view.top() || top > view.bottom())
+                continue;
+            const int lineEnd = line.textStart() + line.textLength();
+            from = std::min(from, std::max(line.textStart(), line.xToCursor(view.left() - offset.x())));
+            to = std::max(to, std::min(lineEnd, line.xToCursor(view.right() - offset.x()) + 1));
+        }
+        if (from < to)
+            syntax->colourAround(block, from, to);
+    }
+}
+
 // Also called when only the viewport was resized, as when the vertical
 // scroll bar comes or goes.
 void Editor::resizeEvent(QResizeEvent *event)

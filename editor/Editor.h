@@ -64,9 +64,11 @@ protected:
     void changeEvent(QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void colourVisibleParts();
     bool insertIndentation(QKeyEvent *event);
     int topBarHeight() const;
     void placeMarginWidgets();

@@ -11,6 +11,25 @@
 
 #include <algorithm>
 
+namespace {
+
+// Of a block with many spans, the part that has its colours, in positions of
+// the block; the rest of the block has none.
+class ColourWindow : public QTextBlockUserData
+{
+public:
+    ColourWindow(int windowStart, int windowEnd)
+        : start(windowStart)
+        , end(windowEnd)
+    {
+    }
+
+    const int start;
+    const int end;
+};
+
+} // namespace
+
 Syntax::Syntax(QTextDocument *document)
     : QSyntaxHighlighter(document)
     , debounceTimer(new QTimer(this))
@@ -335,14 +354,14 @@ std::optional<QList<QTextLayout::FormatRange>> Syntax::formatRanges(const QTextB
 
     QList<QTextLayout::FormatRange> ranges;
     const int blockStart = block.position();
-    const int blockEnd = blockStart + block.length() - 1;
+    const auto [partStart, partEnd] = colouredPart(block);
     int previousEnd = 0;
-    for (qsizetype i = firstSpanEndingAfter(blockStart); i < spanList.size(); ++i) {
+    for (qsizetype i = firstSpanEndingAfter(partStart); i < spanList.size(); ++i) {
         const TokenSpan &span = spanList.at(i);
-        if (span.start >= blockEnd)
+        if (span.start >= partEnd)
             break;
-        const int from = std::max(span.start, blockStart) - blockStart;
-        const int to = std::min(span.end(), blockEnd) - blockStart;
+        const int from = std::max(span.start, partStart) - blockStart;
+        const int to = std::min(span.end(), partEnd) - blockStart;
         if (from < previousEnd)
             return std::nullopt;
         if (from >= to)
@@ -359,20 +378,62 @@ std::optional<QList<QTextLayout::FormatRange>> Syntax::formatRanges(const QTextB
     return ranges;
 }
 
-void Syntax::highlightBlock(const QString &text)
+void Syntax::highlightBlock(const QString &)
 {
     const int blockStart = currentBlock().position();
-    const int blockEnd = blockStart + int(text.size());
+    const auto [partStart, partEnd] = colouredPart(currentBlock());
 
-    for (qsizetype i = firstSpanEndingAfter(blockStart); i < spanList.size(); ++i) {
+    for (qsizetype i = firstSpanEndingAfter(partStart); i < spanList.size(); ++i) {
         const TokenSpan &span = spanList.at(i);
-        if (span.start >= blockEnd)
+        if (span.start >= partEnd)
             break;
         const QTextCharFormat *format = formatOf(span.kind);
         if (!format)
             continue;
-        const int from = std::max(span.start, blockStart);
-        const int to = std::min(span.end(), blockEnd);
+        const int from = std::max(span.start, partStart);
+        const int to = std::min(span.end(), partEnd);
         setFormat(from - blockStart, to - from, *format);
     }
+}
+
+// The text engine lays out and draws a block in one piece per format range,
+// and on a line of a minified file that is tens of thousands of pieces for
+// every keystroke, nearly all of them never on screen. Such a block has its
+// colours only in a window around what the view shows, which the view moves
+// before it draws (colourAround()).
+bool Syntax::isWindowed(const QTextBlock &block) const
+{
+    if (block.length() <= windowedSpanCount)
+        return false;
+    const int blockStart = block.position();
+    const int blockEnd = blockStart + block.length() - 1;
+    const auto last = std::partition_point(spanList.cbegin(), spanList.cend(),
+                                           [blockEnd](const TokenSpan &span) { return span.start < blockEnd; });
+    return last - spanList.cbegin() - firstSpanEndingAfter(blockStart) > windowedSpanCount;
+}
+
+// The part of the block that has colours, in positions of the whole text.
+std::pair<int, int> Syntax::colouredPart(const QTextBlock &block) const
+{
+    const int blockStart = block.position();
+    const int length = block.length() - 1;
+    if (!isWindowed(block))
+        return {blockStart, blockStart + length};
+    const auto *window = dynamic_cast<const ColourWindow *>(block.userData());
+    const int start = window ? window->start : 0;
+    const int end = window ? window->end : 2 * windowMargin;
+    return {blockStart + std::min(start, length), blockStart + std::min(end, length)};
+}
+
+void Syntax::colourAround(const QTextBlock &block, int from, int to)
+{
+    if (!isWindowed(block))
+        return;
+    const auto [partStart, partEnd] = colouredPart(block);
+    const int blockStart = block.position();
+    if (partStart - blockStart <= from && to <= partEnd - blockStart)
+        return;
+    QTextBlock windowed = block;
+    windowed.setUserData(new ColourWindow(std::max(from - windowMargin, 0), to + windowMargin));
+    recolourBlocks(blockStart, blockStart);
 }

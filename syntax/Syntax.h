@@ -31,6 +31,10 @@ class Syntax : public QSyntaxHighlighter
 public:
     static constexpr int debounceMilliseconds = 140;
     static constexpr int maximumTextLength = 500000;
+    // A block with more spans than this has colours only in a window around
+    // the part the view shows, reaching this far beyond it on either side.
+    static constexpr int windowedSpanCount = 256;
+    static constexpr int windowMargin = 300;
 
     explicit Syntax(QTextDocument *document);
     ~Syntax() override;
@@ -64,6 +68,12 @@ public:
     // but touches only the blocks whose colours change.
     void recolour();
 
+    // Makes sure the characters from..to of the block (positions in the
+    // block) have their colours, when the block is one that has them only in
+    // a window: the view calls this before it draws the block.
+    void colourAround(const QTextBlock &block, int from, int to);
+    bool isWindowed(const QTextBlock &block) const;
+
     // The count of the text's changes, and the count the spans in force
     // were made for (they have been moved through the changes since).
     quint64 textRevision() const { return revision; }
@@ -95,6 +105,7 @@ private:
     qsizetype firstSpanEndingAfter(int position) const;
     const QTextCharFormat *formatOf(TokenKind kind) const;
     std::optional<QList<QTextLayout::FormatRange>> formatRanges(const QTextBlock &block) const;
+    std::pair<int, int> colouredPart(const QTextBlock &block) const;
     // Spans that need no script: true when it settled the spans.
     bool tokenizeWithoutScript();
     void retokenizeAfterEdit();

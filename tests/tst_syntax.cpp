@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTextCursor>
 
 namespace {
@@ -1018,6 +1019,68 @@ private Q_SLOTS:
         fresh.syntax->retokenizeNow();
         QCOMPARE(describe(editor.syntax->spans()), describe(fresh.syntax->spans()));
         QCOMPARE(describe(formatRanges(editor.document())), describe(formatRanges(fresh.document())));
+    }
+
+    // A line with tens of thousands of spans has its colours only around the
+    // part on screen, which the view moves before it draws: wherever the
+    // view goes, with Word Wrap off and on, and while typing at the end, every
+    // character on screen has the colour of its span, and the line holds far
+    // fewer format ranges than spans.
+    void longLineColouredWhereVisible_data()
+    {
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<QStringList>("steps");
+        const QStringList steps = {"start", "middle", "end", "type", "start", "type", "middle"};
+        QTest::newRow("wrap off") << false << steps;
+        QTest::newRow("wrap on") << true << steps;
+    }
+
+    void longLineColouredWhereVisible()
+    {
+        QFETCH(bool, wrap);
+        QFETCH(QStringList, steps);
+        QString text;
+        for (int i = 0; text.size() < 60000; ++i)
+            text += QStringLiteral("{\"id\":%1,\"on\":true,\"n\":null},").arg(i);
+        appSettings().setValue(QStringLiteral("wrap"), wrap);
+        Editor editor;
+        editor.resize(600, 400);
+        editor.setPlainText(text);
+        editor.syntax->setLanguage(QStringLiteral("json"));
+        editor.syntax->retokenizeNow();
+        editor.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+
+        const QTextBlock line = editor.document()->firstBlock();
+        QVERIFY(editor.syntax->isWindowed(line));
+        for (const QString &step : std::as_const(steps)) {
+            QScrollBar *bar = wrap ? editor.verticalScrollBar() : editor.horizontalScrollBar();
+            if (step == QLatin1String("start")) {
+                bar->setValue(bar->minimum());
+            } else if (step == QLatin1String("middle")) {
+                bar->setValue((bar->minimum() + bar->maximum()) / 2);
+            } else if (step == QLatin1String("end")) {
+                bar->setValue(bar->maximum());
+            } else {
+                editor.moveCursor(QTextCursor::End);
+                QTest::keyClicks(editor.viewport(), QStringLiteral("1,\"x\""));
+                QVERIFY(waitForCurrentSpans(editor.syntax));
+            }
+            editor.viewport()->repaint();
+
+            // What the view shows, line by line, found through the view alone.
+            const QString colours = colouring(editor.document());
+            const QString expected = colouringOf(editor.toPlainText(), editor.syntax->spans());
+            int shown = 0;
+            for (int y = 0; y < editor.viewport()->height(); y += editor.fontMetrics().height()) {
+                const int from = editor.cursorForPosition(QPoint(0, y)).positionInBlock();
+                const int to = editor.cursorForPosition(QPoint(editor.viewport()->width(), y)).positionInBlock();
+                QCOMPARE(colours.mid(from, to - from), expected.mid(from, to - from));
+                shown += to - from;
+            }
+            QVERIFY2(shown > 0, qPrintable(step));
+            QVERIFY(line.layout()->formats().size() < editor.syntax->spans().size() / 10);
+        }
     }
 
     // A text that takes longer than the budget stays uncoloured, and the
