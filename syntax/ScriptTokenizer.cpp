@@ -14,6 +14,11 @@
 #include <thread>
 #include <utility>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -263,10 +268,21 @@ void perform(State &state, Engine &self, const JobPointer &job)
     state.finish(job, result);
 }
 
+// Tokenising is background work: on a machine whose cores are busy, the GUI
+// thread should get the time it needs for a keystroke before the engine does.
+// On Linux a nice value set for a thread holds for that thread alone.
+void lowerThisThreadsPriority()
+{
+#ifdef Q_OS_LINUX
+    setpriority(PRIO_PROCESS, gettid(), 10);
+#endif
+}
+
 // The life of one engine's thread. It holds the state and its own record, so
 // that it may outlive the tokenizer when stopping leaves it behind.
 void runEngine(std::shared_ptr<State> state, EnginePointer self)
 {
+    lowerThisThreadsPriority();
     auto scriptEngine = std::make_unique<QJSEngine>();
     QJSValue global = scriptEngine->globalObject();
     global.setProperty(QStringLiteral("globalThis"), global);

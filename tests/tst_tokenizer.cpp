@@ -11,6 +11,11 @@
 #include <memory>
 #include <optional>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 // The script engine's thread: requests and answers, the time budget, and
 // stopping. Each test makes a tokenizer of its own with a small script.
 class TokenizerTest : public QObject
@@ -30,6 +35,7 @@ private Q_SLOTS:
     void searchOutOfReachGivesUpTheEngine();
     void atMostOneEngineIsGivenUp();
     void evaluationErrorIsReportedAndLogged();
+    void engineYieldsToTheGuiThread();
 };
 
 namespace {
@@ -323,6 +329,20 @@ void TokenizerTest::evaluationErrorIsReportedAndLogged()
     const ScriptTokenizer::Result result = tokenizer.tokenizeNow(requestFor(QStringLiteral("x")));
     QCOMPARE(result.outcome, Outcome::Failed);
     QVERIFY(result.spans.isEmpty());
+}
+
+// The engine's thread runs at a lower priority than the thread that made the
+// tokenizer, so that a keystroke on a busy machine is not kept waiting.
+void TokenizerTest::engineYieldsToTheGuiThread()
+{
+#ifdef Q_OS_LINUX
+    ScriptTokenizer tokenizer(testScript);
+    int engineNice = 0;
+    tokenizer.withEngine([&engineNice](QJSEngine &) { engineNice = getpriority(PRIO_PROCESS, gettid()); });
+    QVERIFY2(engineNice > getpriority(PRIO_PROCESS, gettid()), qPrintable(QString::number(engineNice)));
+#else
+    QSKIP("thread priorities are checked on Linux");
+#endif
 }
 
 TARNWICK_TEST_MAIN(TokenizerTest)
