@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWidget>
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -130,6 +132,48 @@ inline QString ringBufferSource(qsizetype targetSize)
     for (int i = 0; text.size() < targetSize; ++i)
         text += unit.arg(i);
     return text;
+}
+
+// JSON records of at least the given size: one per line, or all on one line
+// as in a minified file (then exactly the size).
+inline QString jsonRecords(qsizetype size, bool minified)
+{
+    const QString separator = minified ? QString() : QStringLiteral("\n  ");
+    QString text = QStringLiteral("[") + separator;
+    for (int i = 0; text.size() < size; ++i) {
+        text += QStringLiteral("{\"id\":%1,\"name\":\"item %1\",\"price\":%2.5,\"tags\":[\"a\",\"b\"],\"active\":%3,"
+                               "\"parent\":null},")
+                    .arg(i)
+                    .arg(i * 7 % 1000)
+                    .arg(i % 2 ? QStringLiteral("true") : QStringLiteral("false"))
+                + separator;
+    }
+    if (!minified)
+        return text + QStringLiteral("{}\n]\n");
+    text.truncate(size - 1);
+    return text + QLatin1Char(']');
+}
+
+// Milliseconds of each keystroke sent to the widget, from the key event
+// until the events it caused are handled, painting included: a letter, then
+// Backspace to take it back, so that the text stays the same size. Runs
+// `afterEach` after each key event, before the events it caused.
+inline std::vector<double> typeAndTakeBack(QWidget *target, int keystrokes, const std::function<void()> &afterEach = {})
+{
+    std::vector<double> times;
+    for (int i = 0; i < keystrokes; ++i) {
+        const bool typing = i % 2 == 0;
+        const int key = typing ? Qt::Key_A + i / 2 % 26 : Qt::Key_Backspace;
+        const QString character = typing ? QString(QChar(u'a' + i / 2 % 26)) : QString();
+        times.push_back(millisecondsOf([&] {
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, character);
+            QCoreApplication::sendEvent(target, &press);
+            if (afterEach)
+                afterEach();
+            QCoreApplication::processEvents();
+        }));
+    }
+    return times;
 }
 
 inline QTextStream &out()

@@ -14,7 +14,6 @@
 #include "syntax/Themes.h"
 
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -285,19 +284,7 @@ void measureKeystrokes(const QString &languageId, int keystrokes)
     PaintCounter counter;
     editor.viewport()->installEventFilter(&counter);
 
-    std::vector<double> times;
-    for (int i = 0; i < keystrokes; ++i) {
-        // Type a letter, then take it back, so the document stays the same size.
-        const bool typing = i % 2 == 0;
-        const int key = typing ? Qt::Key_A + i / 2 % 26 : Qt::Key_Backspace;
-        const QString character = typing ? QString(QChar(u'a' + i / 2 % 26)) : QString();
-        times.push_back(millisecondsOf([&] {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, character);
-            QCoreApplication::sendEvent(&editor, &press);
-            editor.syntax->debounceTimer->stop();
-            QCoreApplication::processEvents();
-        }));
-    }
+    std::vector<double> times = typeAndTakeBack(&editor, keystrokes, [&editor] { editor.syntax->debounceTimer->stop(); });
     std::sort(times.begin(), times.end());
     out() << (languageId.isEmpty() ? QStringLiteral("plain text") : languageId)
           << QStringLiteral(", keystroke in 10,000 lines: median %1 ms, 90th percentile %2 ms over %3 keystrokes "

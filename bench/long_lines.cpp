@@ -16,7 +16,6 @@
 #include "editor/EditingAids.h"
 #include "syntax/Syntax.h"
 
-#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -24,20 +23,6 @@
 namespace {
 
 constexpr int keystrokes = 60;
-
-QString minifiedJson(qsizetype length)
-{
-    QString text = QStringLiteral("[");
-    for (int i = 0; text.size() < length; ++i) {
-        text += QStringLiteral("{\"id\":%1,\"name\":\"item %1\",\"price\":%2.5,\"tags\":[\"a\",\"b\"],\"active\":%3,"
-                               "\"parent\":null},")
-                    .arg(i)
-                    .arg(i * 7 % 1000)
-                    .arg(i % 2 ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-    text.truncate(length - 1);
-    return text + QLatin1Char(']');
-}
 
 QString minifiedJavaScript(qsizetype length)
 {
@@ -68,8 +53,7 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
-// Types letters at the end of the line, one keystroke at a time, each until
-// painted; the line stays the same length by taking every other one back.
+// Types at the end of the line, each keystroke until painted.
 std::vector<double> typeAtEnd(QPlainTextEdit *edit, const std::function<void()> &afterEach = {})
 {
     QTextCursor cursor = edit->textCursor();
@@ -77,21 +61,7 @@ std::vector<double> typeAtEnd(QPlainTextEdit *edit, const std::function<void()> 
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
     QCoreApplication::processEvents();
-
-    std::vector<double> times;
-    for (int i = 0; i < keystrokes; ++i) {
-        const bool typing = i % 2 == 0;
-        const int key = typing ? Qt::Key_A + i / 2 % 26 : Qt::Key_Backspace;
-        const QString character = typing ? QString(QChar(u'a' + i / 2 % 26)) : QString();
-        times.push_back(millisecondsOf([&] {
-            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, character);
-            QCoreApplication::sendEvent(edit, &press);
-            if (afterEach)
-                afterEach();
-            QCoreApplication::processEvents();
-        }));
-    }
-    return times;
+    return typeAndTakeBack(edit, keystrokes, afterEach);
 }
 
 struct Result
@@ -145,7 +115,7 @@ int main(int argc, char *argv[])
         QString text;
     };
     const QList<Line> lines = {
-        {QStringLiteral("JSON 200,000"), QStringLiteral("json"), minifiedJson(200000)},
+        {QStringLiteral("JSON 200,000"), QStringLiteral("json"), jsonRecords(200000, true)},
         {QStringLiteral("JS 200,000"), QStringLiteral("javascript"), minifiedJavaScript(200000)},
         {QStringLiteral("CSV 100,000"), QStringLiteral("csv"), csvLine(100000)},
     };

@@ -55,19 +55,6 @@ constexpr int keystrokes = bursts * keysPerBurst;
 // characters around it keep their kinds.
 const QString burstLetters = QStringLiteral("12345678");
 
-QString jsonText(qsizetype size)
-{
-    QString text = QStringLiteral("[\n");
-    for (int i = 0; text.size() < size; ++i) {
-        text += QStringLiteral("  {\"id\": %1, \"name\": \"item %1\", \"price\": %2.5, \"tags\": [\"a\", \"b\"], "
-                               "\"active\": %3, \"parent\": null},\n")
-                    .arg(i)
-                    .arg(i * 7 % 1000)
-                    .arg(i % 2 ? QStringLiteral("true") : QStringLiteral("false"));
-    }
-    return text + QStringLiteral("  {}\n]\n");
-}
-
 // What has been typed after `count` keystrokes.
 QString typedAfter(int count)
 {
@@ -254,6 +241,21 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
+// The window's editor with the text in the language, once its colours are in;
+// null when the window does not show or the colours do not come.
+Editor *showInWindow(Window &window, const QString &languageId, const QString &text)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(text);
+    editor->syntax->setLanguage(languageId);
+    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent(); }, 60000))
+        return nullptr;
+    return editor;
+}
+
 void placeCursor(QPlainTextEdit *edit, int position)
 {
     QTextCursor cursor = edit->textCursor();
@@ -292,13 +294,8 @@ void measure(const QString &name, const QString &languageId, const QString &text
     bare.hide();
 
     Window window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return;
-    Editor *editor = window.currentEditor();
-    editor->setPlainText(text);
-    editor->syntax->setLanguage(languageId);
-    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent() && !editor->syntax->spans().isEmpty(); }, 60000))
+    Editor *editor = showInWindow(window, languageId, text);
+    if (!editor)
         return;
     placeCursor(editor, insertion);
     editor->setFocus();
@@ -342,13 +339,8 @@ void measure(const QString &name, const QString &languageId, const QString &text
 void measureApplyingAnswers(const QString &text, int runs)
 {
     Window window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return;
-    Editor *editor = window.currentEditor();
-    editor->setPlainText(text);
-    editor->syntax->setLanguage(QStringLiteral("cpp"));
-    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent(); }, 60000))
+    Editor *editor = showInWindow(window, QStringLiteral("cpp"), text);
+    if (!editor)
         return;
     placeCursor(editor, insertionPoint(text));
 
@@ -382,13 +374,8 @@ void measureApplyingAnswers(const QString &text, int runs)
 double longestStallInWindow(const QString &languageId, const QString &text)
 {
     Window window;
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return -1;
-    Editor *editor = window.currentEditor();
-    editor->setPlainText(text);
-    editor->syntax->setLanguage(languageId);
-    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent(); }, 60000))
+    Editor *editor = showInWindow(window, languageId, text);
+    if (!editor)
         return -1;
     placeCursor(editor, insertionPoint(text));
     editor->setFocus();
@@ -433,10 +420,10 @@ int main(int argc, char *argv[])
     out() << "Typing " << bursts << " bursts of " << keysPerBurst << " keys, " << keyMilliseconds << " ms apart, "
           << pauseMilliseconds << " ms between bursts; probe every " << probeMilliseconds << " ms\n";
     measure(QStringLiteral("C++ 5 KB"), QStringLiteral("cpp"), ringBufferSource(5 * 1024));
-    measure(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonText(100 * 1024));
+    measure(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonRecords(100 * 1024, false));
     measure(QStringLiteral("C++ 350 KB"), QStringLiteral("cpp"), ringBufferSource(350 * 1024));
     measureApplyingAnswers(ringBufferSource(350 * 1024), 15);
-    measureRecoverySnapshots(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonText(100 * 1024), 3);
+    measureRecoverySnapshots(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonRecords(100 * 1024, false), 3);
     measureRecoverySnapshots(QStringLiteral("C++ 350 KB"), QStringLiteral("cpp"), ringBufferSource(350 * 1024), 3);
     return 0;
 }
