@@ -3,13 +3,16 @@
 // call and the conversion of its result into spans), then re-colouring the
 // document on the GUI thread (when few blocks change colour, when all do,
 // and through the base class's own whole-document pass); then the cost of
-// one keystroke in a long document, from the key event to the repaint.
+// one keystroke in a long document, from the key event to the repaint, and
+// what moving the spans with a keystroke costs at 350 KB and at the length
+// limit.
 
 #include "BenchSupport.h"
 
 #include "editor/Editor.h"
 #include "languages/Languages.h"
 #include "syntax/ScriptTokenizer.h"
+#include "syntax/SpanEdits.h"
 #include "syntax/Syntax.h"
 #include "syntax/Themes.h"
 
@@ -298,6 +301,24 @@ void measureKeystrokes(const QString &languageId, int keystrokes)
                  .arg(editor.syntax->spans().size());
 }
 
+// A keystroke moves the whole span list after it: one character typed and
+// taken back in the middle of C++ texts, the two moves timed together.
+void measureSpanMoves(qsizetype length)
+{
+    const QString text = ringBufferSource(length).left(length);
+    QList<TokenSpan> spans =
+        scriptTokenizer()->tokenizeNow({QStringLiteral("cpp"), QStringLiteral("cpp"), text}).spans;
+    const int middle = int(text.size() / 2);
+    const double microseconds = 1000 * medianMilliseconds(201, [&] {
+        moveSpans(spans, middle, 0, 1);
+        moveSpans(spans, middle, 1, 0);
+    });
+    out() << QStringLiteral("moving the spans with a keystroke and its Backspace, %1 characters, %2 spans: %3 us\n")
+                 .arg(text.size())
+                 .arg(spans.size())
+                 .arg(microseconds, 0, 'f', 1);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -319,5 +340,7 @@ int main(int argc, char *argv[])
     out() << "\nTyping (target: median at most 5 ms)\n";
     measureKeystrokes(QStringLiteral("cpp"), 400);
     measureKeystrokes(QString(), 400);
+    measureSpanMoves(350 * 1024);
+    measureSpanMoves(Syntax::maximumTextLength - 1);
     return 0;
 }
