@@ -161,8 +161,11 @@ void HostileTextTest::checkEndsWithinBudget(const QString &grammar, const QStrin
     // An engine given up is still inside its search, and a second text stuck
     // in one would wait for it to end: the next row gets a tokenizer of its
     // own, and this one's search ends with the process.
-    if (tokenizer->enginesGivenUp() > 0)
+    // Its script is in before the next row's time starts.
+    if (tokenizer->enginesGivenUp() > 0) {
         tokenizer = std::make_unique<ScriptTokenizer>(highlightingScript(), budget);
+        QCOMPARE(tokenizer->evaluationError(), QString());
+    }
 }
 
 TARNWICK_TEST_MAIN(HostileTextTest)
