@@ -494,7 +494,7 @@ void DocumentMirrorTest::loadSharesTheText()
     placeCursor(&editor, 100000);
     type(&editor, QStringLiteral("typed"));
     QCOMPARE(mirror.text().toString(), documentTextOf(editor));
-    QVERIFY(liesInside(mirror.text().piece(0), loaded) || mirror.text().piece(0).size() <= PieceText::shortPiece);
+    QVERIFY(liesInside(mirror.text().piece(0), loaded));
     QVERIFY(liesInside(mirror.text().piece(mirror.text().pieceCount() - 1), loaded));
     QVERIFY(mirror.text().pieceCount() <= 3);
 }
