@@ -21,7 +21,9 @@ class QTextDocument;
 // the position after the last character, which is not text. So the copy
 // keeps only what lies before the report's start and after the end of its
 // removed and of its added stretch, each taken as far as it reaches into
-// the text, and reads everything between from the document.
+// the text, and reads everything between from the document. The document
+// does not report a change made while it reports another, so no receiver
+// of contentsChange may edit the text.
 class DocumentMirror : public QObject
 {
     Q_OBJECT
