@@ -2,7 +2,9 @@
 //
 // Opening: Window::openFile against reading the same file into a plain
 // QPlainTextEdit, with the tokeniser left idle (the file named .txt), so the
-// figure is what opening adds around the highlighter.
+// figure is what opening adds around the highlighter. And openFile into a
+// tab made while no recovery store was in service, which keeps no copy of
+// its text for snapshots, against the tab as shipped, in the same run.
 //
 // Bracket matching: one cursor move beside an unmatched bracket in a
 // 500,000-character document, where the search runs its full distance.
@@ -10,6 +12,7 @@
 #include "BenchSupport.h"
 
 #include "app/Window.h"
+#include "documents/RecoveryStore.h"
 #include "documents/TextFileCodec.h"
 #include "editor/EditingAids.h"
 #include "editor/Editor.h"
@@ -21,9 +24,13 @@
 
 namespace {
 
-double timeOpenFile(const QString &path, double *retokenize = nullptr)
+double timeOpenFile(const QString &path, double *retokenize = nullptr, bool keepingSnapshotCopy = true)
 {
+    RecoveryStore *store = recoveryStore();
+    if (!keepingSnapshotCopy)
+        setRecoveryStore(nullptr);
     auto *window = new Window;
+    setRecoveryStore(store);
     const double time = millisecondsOf([&] { window->openFile(path); });
     if (retokenize)
         *retokenize = millisecondsOf([&] { window->currentEditor()->syntax->retokenize(); });
@@ -72,11 +79,12 @@ void benchOpening(const QTemporaryDir &directory)
     timePlainBaseline(textPath);
 
     const int runs = 9;
-    std::vector<double> opens, retokenizes, baselines, decodes, cppOpens, cppRetokenizes;
+    std::vector<double> opens, retokenizes, baselines, decodes, cppOpens, cppRetokenizes, opensWithoutCopy;
     for (int i = 0; i < runs; ++i) {
         double retokenize = 0;
         opens.push_back(timeOpenFile(textPath, &retokenize));
         retokenizes.push_back(retokenize);
+        opensWithoutCopy.push_back(timeOpenFile(textPath, nullptr, false));
         baselines.push_back(timePlainBaseline(textPath));
 
         decodes.push_back(millisecondsOf([&] {
@@ -102,6 +110,8 @@ void benchOpening(const QTemporaryDir &directory)
           << "  ratio                         " << opening / baseline << "  (target <= 1.5)\n"
           << "  openFile as .cpp              " << median(cppOpens) << " ms, retokenize alone "
           << median(cppRetokenizes) << " ms\n"
+          << "  openFile as .txt into a tab without a copy for snapshots " << median(opensWithoutCopy)
+          << " ms; with it (as shipped) " << median(opens) / median(opensWithoutCopy) << "x\n"
           << Qt::endl;
 }
 

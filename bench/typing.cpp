@@ -22,7 +22,9 @@
 // answer once did. Last, the longest stall with recovery snapshots kept as
 // shipped, without them, and with one taken in every pause between bursts:
 // each way typed three times, the ways in turn, so that other load on the
-// machine falls on all of them alike, and the medians compared.
+// machine falls on all of them alike, and the medians compared; and the
+// median time the GUI thread takes for a keystroke as shipped and without,
+// which other load on the machine moves far less than the longest stall.
 
 #include "BenchSupport.h"
 
@@ -159,6 +161,7 @@ struct Typing
     int wrongSamples = 0;
     int mostWrong = 0;
     QList<double> untilExact; // per burst, from its last keystroke
+    QList<double> keystrokeTimes; // how long the GUI thread took for each
 };
 
 // Types the bursts into the widget at the cursor while the probe runs. With
@@ -202,7 +205,8 @@ Typing typeInto(QWidget *target, Editor *editor = nullptr, const ColourCheck *ch
     QTimer typist;
     typist.setSingleShot(true);
     QObject::connect(&typist, &QTimer::timeout, [&] {
-        QTest::keyClick(target, burstLetters.at(typed % keysPerBurst).toLatin1());
+        result.keystrokeTimes.append(
+            millisecondsOf([&] { QTest::keyClick(target, burstLetters.at(typed % keysPerBurst).toLatin1()); }));
         ++typed;
         if (editor)
             typedAtRevision.insert(editor->syntax->textRevision(), typed);
@@ -370,16 +374,18 @@ void measureApplyingAnswers(const QString &text, int runs)
 }
 
 // The longest stall of typing into the editor's window, with the colours of
-// the language and recovery snapshots as the store in service keeps them.
-double longestStallInWindow(const QString &languageId, const QString &text)
+// the language and recovery snapshots as the store in service keeps them;
+// and the median time a keystroke took.
+std::pair<double, double> typingInWindow(const QString &languageId, const QString &text)
 {
     Window window;
     Editor *editor = showInWindow(window, languageId, text);
     if (!editor)
-        return -1;
+        return {-1, -1};
     placeCursor(editor, insertionPoint(text));
     editor->setFocus();
-    return typeInto(editor->viewport()).stalls.longest;
+    const Typing typing = typeInto(editor->viewport());
+    return {typing.stalls.longest, median(typing.keystrokeTimes)};
 }
 
 void measureRecoverySnapshots(const QString &name, const QString &languageId, const QString &text, int rounds)
@@ -388,13 +394,21 @@ void measureRecoverySnapshots(const QString &name, const QString &languageId, co
     QList<double> shipped;
     QList<double> without;
     QList<double> everyPause;
+    QList<double> keystrokeShipped;
+    QList<double> keystrokeWithout;
+    const auto typeInAWindow = [&](QList<double> *stalls, QList<double> *keystrokeTimes = nullptr) {
+        const auto [stall, keystroke] = typingInWindow(languageId, text);
+        stalls->append(stall);
+        if (keystrokeTimes)
+            keystrokeTimes->append(keystroke);
+    };
     for (int round = 0; round < rounds; ++round) {
-        shipped.append(longestStallInWindow(languageId, text));
+        typeInAWindow(&shipped, &keystrokeShipped);
         setRecoveryStore(nullptr);
-        without.append(longestStallInWindow(languageId, text));
+        typeInAWindow(&without, &keystrokeWithout);
         setRecoveryStore(store);
         store->setDelay(std::chrono::milliseconds(pauseMilliseconds / 2));
-        everyPause.append(longestStallInWindow(languageId, text));
+        typeInAWindow(&everyPause);
         store->setDelay(RecoveryStore::defaultDelay);
     }
     out() << QStringLiteral("%1  recovery snapshots, medians of %2 rounds: off %3 ms; as shipped (%4 ms after the "
@@ -407,6 +421,11 @@ void measureRecoverySnapshots(const QString &name, const QString &languageId, co
                  .arg(median(shipped) / std::max(median(without), 0.1), 0, 'f', 2)
                  .arg(median(everyPause), 0, 'f', 1)
                  .arg(median(everyPause) / std::max(median(without), 0.1), 0, 'f', 2);
+    out() << QStringLiteral("%1  a keystroke, median: off %2 ms; as shipped %3 ms: %4x\n")
+                 .arg(QString(), -12)
+                 .arg(median(keystrokeWithout), 0, 'f', 3)
+                 .arg(median(keystrokeShipped), 0, 'f', 3)
+                 .arg(median(keystrokeShipped) / median(keystrokeWithout), 0, 'f', 2);
     out().flush();
 }
 

@@ -6,10 +6,10 @@
 
 #include <QTextBlock>
 
-RecoverySnapshot snapshotOf(const Editor *editor)
+RecoverySnapshot snapshotOf(const Editor *editor, const PieceText &text)
 {
     RecoverySnapshot snapshot;
-    snapshot.text = editor->document()->toRawText();
+    snapshot.text = text;
     snapshot.filePath = editor->filePath;
     snapshot.lineEnding = editor->lineEnding;
     snapshot.hasBom = editor->hasBom;
@@ -20,11 +20,16 @@ RecoverySnapshot snapshotOf(const Editor *editor)
     return snapshot;
 }
 
+RecoverySnapshot snapshotOf(const Editor *editor)
+{
+    return snapshotOf(editor, editor->document()->toRawText());
+}
+
 void restoreSnapshot(Editor *editor, const RecoverySnapshot &snapshot)
 {
     // The previous text's colours must not land on the new blocks.
     editor->syntax->forgetSpans();
-    editor->setPlainText(snapshot.text);
+    editor->setPlainText(snapshot.text.toString());
     editor->filePath = snapshot.filePath;
     editor->lineEnding = snapshot.lineEnding;
     editor->hasBom = snapshot.hasBom;

@@ -4,10 +4,14 @@
 
 class Editor;
 
-// The recovery snapshot of the editor's document as it is now. The text is
-// the document's raw text, the one copy the GUI thread cannot avoid; what
-// else costs time (turning block separators into LF, encoding, the
-// checksum of the disk bytes) is left to the writer.
+// The recovery snapshot of the editor's document as it is now, with its
+// text as given: a copy that follows the document (DocumentMirror) costs
+// the GUI thread the same for a document of any length. What else costs
+// time (turning block separators into LF, encoding, the checksum of the
+// disk bytes) is left to the writer.
+RecoverySnapshot snapshotOf(const Editor *editor, const PieceText &text);
+// The same with the document's raw text read whole: a copy as long as the
+// document, what a copy that follows it saves.
 RecoverySnapshot snapshotOf(const Editor *editor);
 
 // Shows the snapshot in the editor as a document with unsaved edits: its

@@ -50,7 +50,7 @@ static QByteArray headerOf(const RecoverySnapshot &snapshot)
 }
 
 // Where the piece from `start` ends: never between the two halves of a surrogate pair.
-static qsizetype pieceEnd(const QString &text, qsizetype start)
+static qsizetype pieceEnd(const PieceText &text, qsizetype start)
 {
     qsizetype end = qMin(text.size(), start + pieceLength);
     if (end < text.size() && text.at(end - 1).isHighSurrogate() && text.at(end).isLowSurrogate())
@@ -68,7 +68,7 @@ bool writeSnapshot(QIODevice *device, const RecoverySnapshot &snapshot,
     qsizetype start = 0;
     do {
         const qsizetype end = pieceEnd(snapshot.text, start);
-        QByteArray piece = QStringView(snapshot.text).sliced(start, end - start).toUtf8();
+        QByteArray piece = snapshot.text.mid(start, end - start).toUtf8();
         // UTF-8 never has these three bytes inside another character.
         piece.replace("\xE2\x80\xA9", "\n");
         if (device->write(piece) != piece.size())

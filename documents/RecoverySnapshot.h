@@ -1,5 +1,7 @@
 #pragma once
 
+#include "documents/PieceText.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -12,11 +14,12 @@ class QIODevice;
 // would have.
 struct RecoverySnapshot
 {
-    // The document's text with LF between its lines. When written, a
+    // The document's text with LF between its lines, in pieces, so that
+    // the GUI thread can hand it over without copying it. When written, a
     // paragraph separator (U+2029, which the text document puts between its
     // blocks) counts as LF too, so the document's raw text may be given as
-    // it is; read back, the text holds LF only.
-    QString text;
+    // it is; read back, the text holds LF only, in one piece.
+    PieceText text;
     QString filePath; // empty for an untitled document
     QString lineEnding = QStringLiteral("\n");
     bool hasBom = false;

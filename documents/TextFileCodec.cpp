@@ -57,6 +57,10 @@ DecodedText decodeTextFile(const QByteArray &raw)
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     }
+    // The editor's copy for recovery snapshots keeps the text as long as
+    // the document is open: give back what decoding set aside for
+    // characters of more than one byte and for CR LF.
+    text.squeeze();
     decoded.text = text;
     return decoded;
 }

@@ -8,6 +8,7 @@
 #include "documents/SafeSave.h"
 #include "documents/TextFileCodec.h"
 #include "documents/WindowLastTabs.h"
+#include "documents/WindowRecovery.h"
 #include "editor/DroppedFiles.h"
 #include "editor/Editor.h"
 #include "editor/Folding.h"
@@ -45,7 +46,7 @@ bool isPristine(Editor *editor)
 void loadText(Editor *editor, const QString &text)
 {
     editor->syntax->forgetSpans();
-    editor->setPlainText(text);
+    loadFileText(editor, text);
 }
 
 // Reads and decodes a text file as opening does, telling the user why when

@@ -1,6 +1,7 @@
 #include "documents/WindowRecovery.h"
 
 #include "app/Window.h"
+#include "documents/DocumentMirror.h"
 #include "documents/EditorSnapshot.h"
 #include "documents/RecoveryStore.h"
 #include "documents/WindowDocuments.h"
@@ -31,6 +32,8 @@ SnapshotKeeper::SnapshotKeeper(Window *owner, Editor *tab)
         else
             drop();
     });
+    if (recoveryStore())
+        mirror();
 }
 
 // The editor goes, and its edits with it: closed with Discard, or the
@@ -58,10 +61,11 @@ void SnapshotKeeper::writeNow()
     RecoveryStore *store = recoveryStore();
     if (!store || !editor->document()->isModified())
         return;
-    store->write(snapshotId, snapshotOf(editor), editor->diskBytes, [window = window](const QString &problem) {
+    const auto tell = [window = window](const QString &problem) {
         if (window)
             window->statusBar()->showMessage(problem);
-    });
+    };
+    store->write(snapshotId, snapshotOf(editor, mirror()->text()), editor->diskBytes, tell);
 }
 
 void SnapshotKeeper::drop()
@@ -69,6 +73,29 @@ void SnapshotKeeper::drop()
     delay.stop();
     if (RecoveryStore *store = recoveryStore())
         store->remove(snapshotId);
+}
+
+void SnapshotKeeper::loadText(const QString &text)
+{
+    if (followed)
+        followed->load(text, [this, &text] { editor->setPlainText(text); });
+    else
+        editor->setPlainText(text);
+}
+
+DocumentMirror *SnapshotKeeper::mirror()
+{
+    if (!followed)
+        followed = new DocumentMirror(editor->document(), this);
+    return followed;
+}
+
+void loadFileText(Editor *editor, const QString &text)
+{
+    if (SnapshotKeeper *keeper = SnapshotKeeper::of(editor))
+        keeper->loadText(text);
+    else
+        editor->setPlainText(text);
 }
 
 void dropSnapshots(Window *window)

@@ -17,6 +17,7 @@
 #include "syntax/Syntax.h"
 
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -93,7 +94,8 @@ RecoverySnapshot snapshotOnDisk(RecoveryStore *store, const Editor *editor)
 bool snapshotHolds(RecoveryStore *store, const Editor *editor, const QString &text)
 {
     const RecoverySnapshot snapshot = snapshotOnDisk(store, editor);
-    return !snapshot.text.isNull() && snapshot.text == text;
+    const QString held = snapshot.text.toString();
+    return !held.isNull() && held == text;
 }
 
 QByteArray encoded(const RecoverySnapshot &snapshot)
@@ -258,12 +260,15 @@ private Q_SLOTS:
     void snapshotRoundTrip();
     void damagedSnapshotsAreRefused_data();
     void damagedSnapshotsAreRefused();
+    void snapshotOfPieces();
 
     void newestRequestWins_data();
     void newestRequestWins();
     void eachTabWaitsForItsLastEdit();
     void snapshotFollowsTheTab_data();
     void snapshotFollowsTheTab();
+    void snapshotHoldsTheTextAfterEveryKindOfEdit_data();
+    void snapshotHoldsTheTextAfterEveryKindOfEdit();
     void writeUnderWayAtQuitCommitsNothing();
     void onlyTheUserCanReadSnapshots();
     void unusableStateDirectory();
@@ -394,7 +399,7 @@ void RecoveryTest::snapshotRoundTrip()
 
     RecoverySnapshot read;
     QVERIFY(parseSnapshot(encoded(written), &read));
-    QCOMPARE(read.text, text);
+    QCOMPARE(read.text.toString(), text);
     QCOMPARE(read.filePath, filePath);
     QCOMPARE(read.lineEnding, lineEnding);
     QCOMPARE(read.hasBom, hasBom);
@@ -405,9 +410,29 @@ void RecoveryTest::snapshotRoundTrip()
 
     // The document's raw text, with U+2029 between blocks, comes back with LF.
     RecoverySnapshot raw = written;
-    raw.text.replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
+    raw.text = QString(text).replace(QLatin1Char('\n'), QChar::ParagraphSeparator);
     QVERIFY(parseSnapshot(encoded(raw), &read));
-    QCOMPARE(read.text, text);
+    QCOMPARE(read.text.toString(), text);
+}
+
+// A text in pieces as a tab's copy hands it over: long pieces, a surrogate
+// pair split between two of them and another across the boundary of the
+// writer's first piece, and the document's U+2029 between blocks.
+void RecoveryTest::snapshotOfPieces()
+{
+    const QString face = QStringLiteral("😀");
+    const QString first = QString(3 * PieceText::shortPiece, QLatin1Char('a')) + face.at(0);
+    const QString second = face.at(1) + QString((1 << 20) - first.size() - 2, QLatin1Char('b')) + face
+                           + QStringLiteral("\u2029line\u2029");
+    PieceText text(first);
+    text.replace(text.size(), 0, second);
+    QCOMPARE(text.pieceCount(), 2);
+
+    RecoverySnapshot written;
+    written.text = text;
+    RecoverySnapshot read;
+    QVERIFY(parseSnapshot(encoded(written), &read));
+    QCOMPARE(read.text.toString(), QString(first + second).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 void RecoveryTest::damagedSnapshotsAreRefused_data()
@@ -478,10 +503,10 @@ void RecoveryTest::newestRequestWins()
         QVERIFY(!QFile::exists(file));
     } else {
         QVERIFY(readSnapshot(file, &snapshot));
-        QCOMPARE(snapshot.text, QStringLiteral("version ") + expected);
+        QCOMPARE(snapshot.text.toString(), QStringLiteral("version ") + expected);
     }
     QVERIFY(readSnapshot(store->snapshotFile(bystander), &snapshot));
-    QCOMPARE(snapshot.text, QStringLiteral("bystander"));
+    QCOMPARE(snapshot.text.toString(), QStringLiteral("bystander"));
 }
 
 void RecoveryTest::eachTabWaitsForItsLastEdit()
@@ -575,6 +600,62 @@ void RecoveryTest::snapshotFollowsTheTab()
     QCOMPARE(store->snapshotFiles(), QStringList());
 }
 
+// However the tab got its text (typed, opened, reloaded, recovered), the
+// snapshot holds the text as it is after edits of every kind.
+void RecoveryTest::snapshotHoldsTheTextAfterEveryKindOfEdit_data()
+{
+    QTest::addColumn<QString>("start");
+    for (const char *start : {"untitled", "opened", "reloaded", "recovered"})
+        QTest::newRow(start) << QString::fromLatin1(start);
+}
+
+void RecoveryTest::snapshotHoldsTheTextAfterEveryKindOfEdit()
+{
+    QFETCH(QString, start);
+    store->setDelay(1h);
+    const QString path = directory->filePath(QStringLiteral("main.cpp"));
+    const QByteArray fileText = "int main()\r\n{\r\n    return 0; // é 😀\r\n}\r\n";
+    Window window;
+    Editor *editor = window.currentEditor();
+    if (start == QLatin1String("untitled")) {
+        type(editor, QStringLiteral("first line\nsecond"));
+    } else if (start == QLatin1String("opened")) {
+        editor = openWrittenFile(&window, path, fileText);
+    } else if (start == QLatin1String("reloaded")) {
+        editor = openWrittenFile(&window, path, "old\n");
+        writeFile(path, fileText);
+        QVERIFY(window.reloadEditor(editor));
+    } else {
+        RecoverySnapshot snapshot = untitledSnapshot(QStringLiteral("recovered\ntext\n"));
+        plantLeftover(recoveryDirectory(), {encoded(snapshot)});
+        offerRecovery(&window);
+        click(barOf(editor), QStringLiteral("Recover"));
+        editor = window.currentEditor();
+    }
+    QVERIFY(editor);
+
+    placeCursor(editor, 1, 4);
+    type(editor, QStringLiteral("typed\nüber"));
+    editor->moveCursor(QTextCursor::End);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    type(editor, QStringLiteral("\nat the end"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nlines\n"));
+    editor->moveCursor(QTextCursor::Start);
+    editor->paste();
+    editor->undo();
+    editor->undo();
+    editor->redo();
+    editor->selectAll();
+    type(editor, QStringLiteral("all typed over"));
+    editor->undo();
+
+    SnapshotKeeper::of(editor)->writeNow();
+    QVERIFY(store->waitForWrites());
+    QVERIFY(editor->document()->isModified());
+    const RecoverySnapshot snapshot = snapshotOnDisk(store, editor);
+    QCOMPARE(snapshot.text.toString(), textOf(editor));
+}
+
 // A write that has not committed when the program quits commits nothing.
 void RecoveryTest::writeUnderWayAtQuitCommitsNothing()
 {
@@ -661,7 +742,7 @@ void RecoveryTest::liveSnapshotsAreLeftAlone()
 
     RecoverySnapshot snapshot;
     QVERIFY(readSnapshot(store->snapshotFile(id), &snapshot));
-    QCOMPARE(snapshot.text, QStringLiteral("mine"));
+    QCOMPARE(snapshot.text.toString(), QStringLiteral("mine"));
     QCOMPARE(store->claimLeftovers(), QStringList());
 }
 
@@ -716,7 +797,7 @@ void RecoveryTest::recoverOpensEachSnapshot()
     QCOMPARE(window.currentEditor(), recovered);
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("main.cpp *"));
     QCOMPARE(window.tabs->tabText(1), QStringLiteral("Untitled *"));
-    QCOMPARE(textOf(recovered), fileSnapshot.text);
+    QCOMPARE(textOf(recovered), fileSnapshot.text.toString());
     QCOMPARE(recovered->filePath, path);
     QCOMPARE(recovered->lineEnding, QStringLiteral("\r\n"));
     QVERIFY(recovered->hasBom);
@@ -724,15 +805,15 @@ void RecoveryTest::recoverOpensEachSnapshot()
     QCOMPARE(recovered->textCursor().blockNumber(), 2);
     QCOMPARE(recovered->textCursor().positionInBlock(), 13);
     QVERIFY(!recovered->topBar());
-    QCOMPARE(textOf(notes), untitled.text);
+    QCOMPARE(textOf(notes), untitled.text.toString());
     QVERIFY(notes->filePath.isEmpty());
     QCOMPARE(notes->syntax->languageId(), QStringLiteral("markdown"));
     QVERIFY(notes->document()->isModified());
 
     // Taken over as this process's own: nothing is only in memory meanwhile.
     QVERIFY(!QFileInfo::exists(leftover));
-    QVERIFY(snapshotHolds(store, recovered, fileSnapshot.text));
-    QVERIFY(snapshotHolds(store, notes, untitled.text));
+    QVERIFY(snapshotHolds(store, recovered, fileSnapshot.text.toString()));
+    QVERIFY(snapshotHolds(store, notes, untitled.text.toString()));
 
     QVERIFY(window.saveEditor(recovered, false));
     QCOMPARE(noQuestions.shown(), 0);
@@ -906,7 +987,7 @@ void RecoveryTest::twoProcessesKeepTheirOwn()
     QCOMPARE(left.size(), 1);
     RecoverySnapshot snapshot;
     QVERIFY(readSnapshot(left[0], &snapshot));
-    QCOMPARE(snapshot.text, QStringLiteral("the other process's text"));
+    QCOMPARE(snapshot.text.toString(), QStringLiteral("the other process's text"));
     QVERIFY(snapshotHolds(store, window.currentEditor(), QStringLiteral("this process's text")));
 }
 
@@ -921,7 +1002,7 @@ void RecoveryTest::killDuringAWriteKeepsThePreviousSnapshot()
     QCOMPARE(left.size(), 1);
     RecoverySnapshot snapshot;
     QVERIFY(readSnapshot(left[0], &snapshot));
-    QCOMPARE(snapshot.text, QStringLiteral("the first version"));
+    QCOMPARE(snapshot.text.toString(), QStringLiteral("the first version"));
 }
 
 void RecoveryTest::reopenTabsAtStart_data()
