@@ -150,7 +150,11 @@ void Window::refreshStatus(Editor *editor)
     if (index < 0)
         return;
 
-    tabs->setTabText(index, literalLabel(tabTitle(editor)));
+    // Setting a tab's text, even the same text, lays the tab widget out again
+    // and repaints the whole window: not something to do on every keystroke.
+    const QString title = literalLabel(tabTitle(editor));
+    if (tabs->tabText(index) != title)
+        tabs->setTabText(index, title);
 
     if (editor != currentEditor())
         return;

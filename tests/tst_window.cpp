@@ -26,6 +26,7 @@ private Q_SLOTS:
     void statusText();
     void statusOnlyDescribesCurrentTab();
     void modifiedMarkerFollowsUndo();
+    void typingLeavesTheTabStripAlone();
     void tabTitleShowsTheNameLiterally_data();
     void tabTitleShowsTheNameLiterally();
     void closeQuestionForTab_data();
@@ -130,6 +131,51 @@ void WindowTest::modifiedMarkerFollowsUndo()
     editor->undo();
     QVERIFY(!editor->document()->isModified());
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("notes.txt"));
+}
+
+// Counts the events of one type that reach a widget.
+class EventCounter : public QObject
+{
+public:
+    EventCounter(QWidget *watched, QEvent::Type counted, int *count)
+        : type(counted)
+        , counter(count)
+    {
+        watched->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == type)
+            ++*counter;
+        return false;
+    }
+
+private:
+    QEvent::Type type;
+    int *counter;
+};
+
+// Setting a tab's text lays out and repaints the whole window, even when the
+// text stays the same.
+void WindowTest::typingLeavesTheTabStripAlone()
+{
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Editor *editor = window.currentEditor();
+    QTest::keyClick(editor, Qt::Key_A);
+    QCoreApplication::processEvents();
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("Untitled *"));
+
+    int tabStripPaints = 0;
+    EventCounter counter(window.tabs->tabBar(), QEvent::Paint, &tabStripPaints);
+    QTest::keyClicks(editor, QStringLiteral("bcd"));
+    QCoreApplication::processEvents();
+    QCOMPARE(editor->toPlainText(), QStringLiteral("abcd"));
+    QCOMPARE(tabStripPaints, 0);
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("Untitled *"));
 }
 
 void WindowTest::tabTitleShowsTheNameLiterally_data()
