@@ -17,3 +17,30 @@ QRectF EditorDocumentLayout::blockBoundingRect(const QTextBlock &block) const
         return QRectF();
     return QPlainTextDocumentLayout::blockBoundingRect(block);
 }
+
+// The plain-text layout takes removed plus added characters from `from` in the
+// new text as the part that changed. New colours for a block are reported as
+// its whole length removed and added, so that part reaches into the blocks
+// below, and the layout repaints the whole view: on every keystroke, since
+// the typed line takes its moved colours as it changes. When the new text of
+// a change lies in one visible block and the number of blocks stays, nothing
+// below it changed but its place, so the change is handed on as that block's
+// new text alone, and the view repaints the block. Colours clear the block's
+// lines before the plain layout could compare its height, so its line count
+// tells whether the blocks below moved.
+void EditorDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument *document = this->document();
+    const QTextBlock block = document->findBlock(from);
+    const bool withinOneBlock = charsAdded > 0 && block.isValid() && block.isVisible() && block.lineCount() > 0
+        && document->blockCount() == blockCountSeen && document->findBlock(from + charsAdded - 1) == block;
+    blockCountSeen = document->blockCount();
+    if (!withinOneBlock) {
+        QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+        return;
+    }
+    const int linesBefore = block.lineCount();
+    QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded);
+    if (block.lineCount() != linesBefore)
+        Q_EMIT update();
+}

@@ -8,6 +8,9 @@
 // asking each for its size; the plain-text layout shapes the text of each one
 // first, only to answer that it takes no room. Folding a million nested
 // lines made the first paint take seconds.
+//
+// And a change that stays inside one block repaints that block alone (see
+// documentChanged()).
 class EditorDocumentLayout : public QPlainTextDocumentLayout
 {
     Q_OBJECT
@@ -17,4 +20,10 @@ public:
     ~EditorDocumentLayout() override;
 
     QRectF blockBoundingRect(const QTextBlock &block) const override;
+
+protected:
+    void documentChanged(int from, int charsRemoved, int charsAdded) override;
+
+private:
+    int blockCountSeen = -1;
 };

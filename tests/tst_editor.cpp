@@ -2,10 +2,13 @@
 
 #include "editor/Editor.h"
 #include "editor/MessageBar.h"
+#include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
 #include <QFontDatabase>
+#include <QPaintEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTextBlock>
 
@@ -25,6 +28,8 @@ private Q_SLOTS:
     void hiddenBlocksTakeNoGutterSpace();
     void wrappedBlockGetsOneNumber();
     void currentLineIsMarked();
+    void repaintCoversWhatChanged_data();
+    void repaintCoversWhatChanged();
 };
 
 static QString linesOf(int count)
@@ -212,6 +217,100 @@ void EditorTest::currentLineIsMarked()
     for (const auto &row : rows)
         current.append(row.current);
     QCOMPARE(current, (QList<bool>{false, false, true, false}));
+}
+
+// Collects what the widget is asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *watched) { watched->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
+void EditorTest::repaintCoversWhatChanged_data()
+{
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("linesBelowMove");
+
+    // Digits at the start of an indented line take no colour of their own
+    // at first, and the answer then colours them: both change the line.
+    QTest::newRow("digits in a line") << false << 3 << 4 << "12" << false;
+    QTest::newRow("a word into a string") << false << 2 << 20 << "abc" << false;
+    QTest::newRow("a line that wraps onto a second row") << true << 3 << 10 << QString(200, QLatin1Char('x')) << true;
+    QTest::newRow("Return splits a line") << false << 3 << 8 << "\r" << true;
+    QTest::newRow("Backspace joins two lines") << false << 3 << 0 << "\b" << true;
+}
+
+// A change inside a line repaints that line, not the whole view; and
+// whatever is repainted, the screen then shows what a full repaint shows.
+void EditorTest::repaintCoversWhatChanged()
+{
+    QFETCH(bool, wrap);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(bool, linesBelowMove);
+
+    Preferences::setWrap(wrap);
+    Editor editor;
+    editor.setCursorWidth(0);
+    editor.resize(500, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setPlainText(QStringLiteral("int sum(const int *values, int count)\n"
+                                       "{\n    const char *name = \"sum of values\";\n"
+                                       "    int total = 0;\n"
+                                       "    for (int i = 0; i < count; ++i)\n"
+                                       "        total += values[i];\n"
+                                       "    return total;\n"
+                                       "}\n"));
+    editor.syntax->setLanguage(QStringLiteral("cpp"));
+    QVERIFY(waitForCurrentSpans(editor.syntax));
+    QTextCursor cursor(editor.document()->findBlockByNumber(line));
+    cursor.setPosition(cursor.position() + column);
+    editor.setTextCursor(cursor);
+    QCoreApplication::processEvents();
+
+    PaintedRegion painted(editor.viewport());
+    if (typed == QLatin1String("\r"))
+        QTest::keyClick(editor.viewport(), Qt::Key_Return);
+    else if (typed == QLatin1String("\b"))
+        QTest::keyClick(editor.viewport(), Qt::Key_Backspace);
+    else
+        QTest::keyClicks(editor.viewport(), typed);
+    QCoreApplication::processEvents();
+    QVERIFY(waitForCurrentSpans(editor.syntax));
+    QCoreApplication::processEvents();
+
+    const QRect lineBox = editor.cursorRect().adjusted(0, -2, 0, 2);
+    const QRect paintedBox = painted.region.boundingRect();
+    QVERIFY(!paintedBox.isEmpty());
+    if (linesBelowMove) {
+        QVERIFY2(paintedBox.bottom() >= editor.viewport()->height() - 1,
+                 qPrintable(QStringLiteral("painted down to %1 of %2").arg(paintedBox.bottom()).arg(editor.viewport()->height())));
+    } else {
+        QVERIFY2(paintedBox.top() >= lineBox.top() && paintedBox.bottom() <= lineBox.bottom(),
+                 qPrintable(QStringLiteral("painted rows %1 to %2, the line is %3 to %4")
+                                .arg(paintedBox.top()).arg(paintedBox.bottom()).arg(lineBox.top()).arg(lineBox.bottom())));
+    }
+
+    QScreen *screen = editor.screen();
+    const QImage shown = screen->grabWindow(editor.winId()).toImage();
+    editor.viewport()->repaint();
+    const QImage repainted = screen->grabWindow(editor.winId()).toImage();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown == repainted);
 }
 
 TARNWICK_TEST_MAIN(EditorTest)
