@@ -37,6 +37,7 @@
 #include "syntax/Themes.h"
 
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -286,8 +287,13 @@ void measure(const QString &name, const QString &languageId, const QString &text
     }
     const double pass = median(passes);
 
+    // Wrapped or not and in the font the editor uses, as those decide what a
+    // keystroke costs the toolkit: a line that grows past the widest one moves
+    // the horizontal scroll bar on every key.
     QPlainTextEdit bare;
     bare.resize(1000, 700);
+    bare.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    bare.setLineWrapMode(Preferences::wrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
     bare.setPlainText(text);
     bare.show();
     if (!QTest::qWaitForWindowExposed(&bare))
