@@ -42,7 +42,14 @@ Editor::Editor()
     });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         updateExtraSelections();
-        gutter->update();
+        // The gutter marks the current line's number, which changes only
+        // when the cursor goes to another line; a repaint of the whole
+        // gutter on every keystroke would cost more than the line typed in.
+        const int currentBlock = textCursor().blockNumber();
+        if (currentBlock != gutterCurrentBlock) {
+            gutterCurrentBlock = currentBlock;
+            gutter->update();
+        }
     });
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { updateExtraSelections(); });
 
@@ -283,6 +290,8 @@ Editor::Gutter::Gutter(Editor *owner)
     : QWidget(owner)
     , editor(owner)
 {
+    // It fills all of itself: nothing behind it needs painting first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 Editor::Gutter::~Gutter() = default;

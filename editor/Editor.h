@@ -77,6 +77,7 @@ private:
     Theme appliedTheme;
     bool activeRowShown = false;
     QColor activeRowBackground;
+    int gutterCurrentBlock = -1;
 };
 
 // The strip left of the text that shows line numbers.
