@@ -219,6 +219,9 @@ void EditorTest::currentLineIsMarked()
     QCOMPARE(current, (QList<bool>{false, false, true, false}));
 }
 
+enum class Repainted { TheLine, TheLineAndTheOneAbove, DownToTheBottom };
+Q_DECLARE_METATYPE(Repainted)
+
 // Collects what the widget is asked to paint.
 class PaintedRegion : public QObject
 {
@@ -241,26 +244,29 @@ void EditorTest::repaintCoversWhatChanged_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("linesBelowMove");
+    QTest::addColumn<Repainted>("repainted");
 
     // Digits at the start of an indented line take no colour of their own
     // at first, and the answer then colours them: both change the line.
-    QTest::newRow("digits in a line") << false << 3 << 4 << "12" << false;
-    QTest::newRow("a word into a string") << false << 2 << 20 << "abc" << false;
-    QTest::newRow("a line that wraps onto a second row") << true << 3 << 10 << QString(200, QLatin1Char('x')) << true;
-    QTest::newRow("Return splits a line") << false << 3 << 8 << "\r" << true;
-    QTest::newRow("Backspace joins two lines") << false << 3 << 0 << "\b" << true;
+    QTest::newRow("digits in a line") << false << 3 << 4 << "12" << Repainted::TheLine;
+    QTest::newRow("a word into a string") << false << 2 << 20 << "abc" << Repainted::TheLine;
+    QTest::newRow("a line that wraps onto a second row") << true << 3 << 10 << QString(200, QLatin1Char('x'))
+                                                         << Repainted::DownToTheBottom;
+    QTest::newRow("Return splits a line") << false << 3 << 8 << "<Return>" << Repainted::DownToTheBottom;
+    QTest::newRow("Backspace joins two lines") << false << 3 << 0 << "<Backspace>" << Repainted::DownToTheBottom;
+    QTest::newRow("Down goes to the next line") << false << 3 << 4 << "<Down>" << Repainted::TheLineAndTheOneAbove;
 }
 
 // A change inside a line repaints that line, not the whole view; and
-// whatever is repainted, the screen then shows what a full repaint shows.
+// whatever is repainted, the screen then shows what a full repaint of the
+// editor, gutter and all, shows.
 void EditorTest::repaintCoversWhatChanged()
 {
     QFETCH(bool, wrap);
     QFETCH(int, line);
     QFETCH(int, column);
     QFETCH(QString, typed);
-    QFETCH(bool, linesBelowMove);
+    QFETCH(Repainted, repainted);
 
     Preferences::setWrap(wrap);
     Editor editor;
@@ -283,20 +289,24 @@ void EditorTest::repaintCoversWhatChanged()
     QCoreApplication::processEvents();
 
     PaintedRegion painted(editor.viewport());
-    if (typed == QLatin1String("\r"))
+    if (typed == QLatin1String("<Return>"))
         QTest::keyClick(editor.viewport(), Qt::Key_Return);
-    else if (typed == QLatin1String("\b"))
+    else if (typed == QLatin1String("<Backspace>"))
         QTest::keyClick(editor.viewport(), Qt::Key_Backspace);
+    else if (typed == QLatin1String("<Down>"))
+        QTest::keyClick(editor.viewport(), Qt::Key_Down);
     else
         QTest::keyClicks(editor.viewport(), typed);
     QCoreApplication::processEvents();
     QVERIFY(waitForCurrentSpans(editor.syntax));
     QCoreApplication::processEvents();
 
-    const QRect lineBox = editor.cursorRect().adjusted(0, -2, 0, 2);
+    QRect lineBox = editor.cursorRect().adjusted(0, -2, 0, 2);
+    if (repainted == Repainted::TheLineAndTheOneAbove)
+        lineBox.setTop(lineBox.top() - lineBox.height());
     const QRect paintedBox = painted.region.boundingRect();
     QVERIFY(!paintedBox.isEmpty());
-    if (linesBelowMove) {
+    if (repainted == Repainted::DownToTheBottom) {
         QVERIFY2(paintedBox.bottom() >= editor.viewport()->height() - 1,
                  qPrintable(QStringLiteral("painted down to %1 of %2").arg(paintedBox.bottom()).arg(editor.viewport()->height())));
     } else {
@@ -307,10 +317,10 @@ void EditorTest::repaintCoversWhatChanged()
 
     QScreen *screen = editor.screen();
     const QImage shown = screen->grabWindow(editor.winId()).toImage();
-    editor.viewport()->repaint();
-    const QImage repainted = screen->grabWindow(editor.winId()).toImage();
+    editor.repaint();
+    const QImage repaintedWhole = screen->grabWindow(editor.winId()).toImage();
     QVERIFY(!shown.isNull());
-    QVERIFY(shown == repainted);
+    QVERIFY(shown == repaintedWhole);
 }
 
 TARNWICK_TEST_MAIN(EditorTest)
