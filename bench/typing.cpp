@@ -7,8 +7,9 @@
 // - the longest time the GUI thread does not answer: a timer due every 5 ms
 //   probes the event loop, and the longest gap between two of its ticks,
 //   less the 5 ms, is the longest stall; the same typing into a bare
-//   QPlainTextEdit with the same text is measured in the same run, as what
-//   the toolkit itself costs;
+//   QPlainTextEdit with the same text, wrapped as the editor is and in its
+//   font, is what the toolkit itself costs. The two take turns for three
+//   rounds, without the colour samples below, and the medians are compared;
 // - how right the colours on screen are: after every keystroke and every
 //   10 ms, the visible characters whose colour differs from the exact
 //   colours of the text as it is then (Prism's spans for it, worked out
@@ -53,6 +54,7 @@ constexpr int keyMilliseconds = 40;
 constexpr int keysPerBurst = 8;
 constexpr int pauseMilliseconds = 400;
 constexpr int bursts = 15;
+constexpr int stallRounds = 3;
 constexpr int keystrokes = bursts * keysPerBurst;
 // Digits: the typed text is a number, which the answer colours, while the
 // characters around it keep their kinds.
@@ -269,6 +271,63 @@ void placeCursor(QPlainTextEdit *edit, int position)
     edit->centerCursor();
 }
 
+// Typing into a bare QPlainTextEdit with the text: what the toolkit itself
+// costs. Wrapped or not and in the font the editor uses, as those decide
+// what a keystroke costs: a line that grows past the widest one moves the
+// horizontal scroll bar on every key.
+Typing typingInBare(const QString &text)
+{
+    QPlainTextEdit bare;
+    bare.resize(1000, 700);
+    bare.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    bare.setLineWrapMode(Preferences::wrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    bare.setPlainText(text);
+    bare.show();
+    if (!QTest::qWaitForWindowExposed(&bare))
+        return {};
+    placeCursor(&bare, insertionPoint(text));
+    bare.setFocus();
+    return typeInto(bare.viewport());
+}
+
+// Typing into the editor's window, with the colours of the language and
+// recovery snapshots as the store in service keeps them.
+Typing typingInWindow(const QString &languageId, const QString &text)
+{
+    Window window;
+    Editor *editor = showInWindow(window, languageId, text);
+    if (!editor)
+        return {};
+    placeCursor(editor, insertionPoint(text));
+    editor->setFocus();
+    return typeInto(editor->viewport());
+}
+
+// The longest stall is one moment out of hundreds, which other load on the
+// machine moves: the editor and the bare edit take turns, a few rounds, and
+// the medians are compared.
+struct StallComparison
+{
+    double ours = 0;
+    double oursNinetyNinth = 0;
+    double bare = 0;
+    double bareNinetyNinth = 0;
+};
+
+StallComparison compareStalls(const QString &languageId, const QString &text)
+{
+    QList<double> ours, oursNinetyNinth, bare, bareNinetyNinth;
+    for (int round = 0; round < stallRounds; ++round) {
+        const Stalls toolkit = typingInBare(text).stalls;
+        bare.append(toolkit.longest);
+        bareNinetyNinth.append(toolkit.ninetyNinth);
+        const Stalls editor = typingInWindow(languageId, text).stalls;
+        ours.append(editor.longest);
+        oursNinetyNinth.append(editor.ninetyNinth);
+    }
+    return {median(ours), median(oursNinetyNinth), median(bare), median(bareNinetyNinth)};
+}
+
 void measure(const QString &name, const QString &languageId, const QString &text)
 {
     const int insertion = insertionPoint(text);
@@ -287,40 +346,30 @@ void measure(const QString &name, const QString &languageId, const QString &text
     }
     const double pass = median(passes);
 
-    // Wrapped or not and in the font the editor uses, as those decide what a
-    // keystroke costs the toolkit: a line that grows past the widest one moves
-    // the horizontal scroll bar on every key.
-    QPlainTextEdit bare;
-    bare.resize(1000, 700);
-    bare.setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    bare.setLineWrapMode(Preferences::wrap() ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
-    bare.setPlainText(text);
-    bare.show();
-    if (!QTest::qWaitForWindowExposed(&bare))
-        return;
-    placeCursor(&bare, insertion);
-    bare.setFocus();
-    const Stalls toolkit = typeInto(bare.viewport()).stalls;
-    bare.hide();
-
-    Window window;
-    Editor *editor = showInWindow(window, languageId, text);
-    if (!editor)
-        return;
-    placeCursor(editor, insertion);
-    editor->setFocus();
-    const ColourCheck check(editor, exact, insertion);
-    const Typing ours = typeInto(editor->viewport(), editor, &check);
+    Typing ours;
+    {
+        Window window;
+        Editor *editor = showInWindow(window, languageId, text);
+        if (!editor)
+            return;
+        placeCursor(editor, insertion);
+        editor->setFocus();
+        const ColourCheck check(editor, exact, insertion);
+        ours = typeInto(editor->viewport(), editor, &check);
+    }
+    // Without the colour samples, which run on the GUI thread too.
+    const StallComparison stalls = compareStalls(languageId, text);
 
     const double delay = Syntax::debounceMilliseconds + pass;
-    out() << QStringLiteral("%1  longest stall %2 ms (99th percentile %3 ms), bare QPlainTextEdit %4 ms (%5 ms): "
-                            "%6x\n")
+    out() << QStringLiteral("%1  longest stall, median of %2 rounds: %3 ms (99th percentile %4 ms), "
+                            "bare QPlainTextEdit %5 ms (%6 ms): %7x\n")
                  .arg(name, -12)
-                 .arg(ours.stalls.longest, 6, 'f', 1)
-                 .arg(ours.stalls.ninetyNinth, 5, 'f', 1)
-                 .arg(toolkit.longest, 6, 'f', 1)
-                 .arg(toolkit.ninetyNinth, 5, 'f', 1)
-                 .arg(toolkit.longest > 0 ? ours.stalls.longest / toolkit.longest : 0, 0, 'f', 2);
+                 .arg(stallRounds)
+                 .arg(stalls.ours, 0, 'f', 1)
+                 .arg(stalls.oursNinetyNinth, 0, 'f', 1)
+                 .arg(stalls.bare, 0, 'f', 1)
+                 .arg(stalls.bareNinetyNinth, 0, 'f', 1)
+                 .arg(stalls.bare > 0 ? stalls.ours / stalls.bare : 0, 0, 'f', 2);
     out() << QStringLiteral("%1  wrong colours on screen: %2 of %3 samples, at most %4 characters\n")
                  .arg(QString(), -12)
                  .arg(ours.wrongSamples)
@@ -379,21 +428,6 @@ void measureApplyingAnswers(const QString &text, int runs)
     out().flush();
 }
 
-// The longest stall of typing into the editor's window, with the colours of
-// the language and recovery snapshots as the store in service keeps them;
-// and the median time a keystroke took.
-std::pair<double, double> typingInWindow(const QString &languageId, const QString &text)
-{
-    Window window;
-    Editor *editor = showInWindow(window, languageId, text);
-    if (!editor)
-        return {-1, -1};
-    placeCursor(editor, insertionPoint(text));
-    editor->setFocus();
-    const Typing typing = typeInto(editor->viewport());
-    return {typing.stalls.longest, median(typing.keystrokeTimes)};
-}
-
 void measureRecoverySnapshots(const QString &name, const QString &languageId, const QString &text, int rounds)
 {
     RecoveryStore *store = recoveryStore();
@@ -403,10 +437,10 @@ void measureRecoverySnapshots(const QString &name, const QString &languageId, co
     QList<double> keystrokeShipped;
     QList<double> keystrokeWithout;
     const auto typeInAWindow = [&](QList<double> *stalls, QList<double> *keystrokeTimes = nullptr) {
-        const auto [stall, keystroke] = typingInWindow(languageId, text);
-        stalls->append(stall);
+        const Typing typing = typingInWindow(languageId, text);
+        stalls->append(typing.stalls.longest);
         if (keystrokeTimes)
-            keystrokeTimes->append(keystroke);
+            keystrokeTimes->append(median(typing.keystrokeTimes));
     };
     for (int round = 0; round < rounds; ++round) {
         typeInAWindow(&shipped, &keystrokeShipped);
