@@ -161,6 +161,23 @@ void ScriptGate::openForGood()
     semaphores->permits.release(1 << 20);
 }
 
+void typeAsUser(Editor *editor, const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == QLatin1Char('\n')) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            continue;
+        }
+        QString character(text.at(i));
+        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
+            character += text.at(++i);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(editor, &press);
+        QApplication::sendEvent(editor, &release);
+    }
+}
+
 bool waitForCurrentSpans(Syntax *syntax, int milliseconds)
 {
     return QTest::qWaitFor([syntax] { return syntax->isCurrent() && !syntax->debounceTimer->isActive(); },

@@ -79,6 +79,10 @@ private:
     std::shared_ptr<Semaphores> semaphores = std::make_shared<Semaphores>();
 };
 
+// Types the text into the editor as a user would: one key event per
+// character (a surrogate pair as one), Enter for a line break.
+void typeAsUser(class Editor *editor, const QString &text);
+
 // Waits, handling events, until the editor's spans are those of its text
 // as it is; false when they are not within the time.
 bool waitForCurrentSpans(class Syntax *syntax, int milliseconds = 20000);

@@ -45,24 +45,6 @@ QString documentTextOf(const Editor &editor)
     return documentText(editor.document());
 }
 
-// Types the text as a user would, one key event per character.
-void type(Editor *editor, const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('\n')) {
-            QTest::keyClick(editor, Qt::Key_Return);
-            continue;
-        }
-        QString character(text.at(i));
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-            character += text.at(++i);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QApplication::sendEvent(editor, &press);
-        QApplication::sendEvent(editor, &release);
-    }
-}
-
 void select(Editor *editor, int from, int to)
 {
     QTextCursor cursor = editor->textCursor();
@@ -256,15 +238,15 @@ void DocumentMirrorTest::followsEachKindOfEdit_data()
     const auto row = [](const char *name, std::function<void(Editor *)> edit) { QTest::newRow(name) << edit; };
     row("type inside a line", [](Editor *editor) {
         placeCursor(editor, 3);
-        type(editor, QStringLiteral("xy"));
+        typeAsUser(editor, QStringLiteral("xy"));
     });
     row("type at the start", [](Editor *editor) {
         placeCursor(editor, 0);
-        type(editor, QStringLiteral("// "));
+        typeAsUser(editor, QStringLiteral("// "));
     });
     row("type at the end", [](Editor *editor) {
         editor->moveCursor(QTextCursor::End);
-        type(editor, QStringLiteral("tail\nmore"));
+        typeAsUser(editor, QStringLiteral("tail\nmore"));
     });
     row("Enter after an indented line", [](Editor *editor) {
         placeCursor(editor, 21);
@@ -285,11 +267,11 @@ void DocumentMirrorTest::followsEachKindOfEdit_data()
     });
     row("selection typed over", [](Editor *editor) {
         select(editor, 2, 15);
-        type(editor, QStringLiteral("Z"));
+        typeAsUser(editor, QStringLiteral("Z"));
     });
     row("everything typed over", [](Editor *editor) {
         editor->selectAll();
-        type(editor, QStringLiteral("new"));
+        typeAsUser(editor, QStringLiteral("new"));
     });
     row("paste of many lines", [](Editor *editor) {
         QGuiApplication::clipboard()->setText(manyLines + manyLines);
@@ -306,7 +288,7 @@ void DocumentMirrorTest::followsEachKindOfEdit_data()
     });
     row("undo and redo of typing", [](Editor *editor) {
         placeCursor(editor, 10);
-        type(editor, QStringLiteral("word\nnext"));
+        typeAsUser(editor, QStringLiteral("word\nnext"));
         editor->undo();
         editor->redo();
         editor->undo();
@@ -366,7 +348,7 @@ void DocumentMirrorTest::matchesTheDocumentThroughRandomEdits()
         case 1:
             placeCursor(&editor, anywhere(&editor));
             log.append(QStringLiteral("type at %1").arg(editor.textCursor().position()));
-            type(&editor, word());
+            typeAsUser(&editor, word());
             break;
         case 2:
             log.append(QStringLiteral("Enter"));
@@ -385,7 +367,7 @@ void DocumentMirrorTest::matchesTheDocumentThroughRandomEdits()
             const int to = anywhere(&editor);
             log.append(QStringLiteral("type over %1..%2").arg(from).arg(to));
             select(&editor, from, to);
-            type(&editor, word());
+            typeAsUser(&editor, word());
             break;
         }
         case 6:
@@ -405,13 +387,13 @@ void DocumentMirrorTest::matchesTheDocumentThroughRandomEdits()
         case 10:
             log.append(QStringLiteral("type at 0"));
             placeCursor(&editor, 0);
-            type(&editor, word());
+            typeAsUser(&editor, word());
             break;
         case 11:
             log.append(QStringLiteral("at the end"));
             editor.moveCursor(QTextCursor::End);
             if (random.bounded(2))
-                type(&editor, word());
+                typeAsUser(&editor, word());
             else
                 QTest::keyClick(&editor, Qt::Key_Backspace);
             break;
@@ -492,7 +474,7 @@ void DocumentMirrorTest::loadSharesTheText()
     QVERIFY(liesInside(mirror.text().piece(0), loaded));
 
     placeCursor(&editor, 100000);
-    type(&editor, QStringLiteral("typed"));
+    typeAsUser(&editor, QStringLiteral("typed"));
     QCOMPARE(mirror.text().toString(), documentTextOf(editor));
     QVERIFY(liesInside(mirror.text().piece(0), loaded));
     QVERIFY(liesInside(mirror.text().piece(mirror.text().pieceCount() - 1), loaded));

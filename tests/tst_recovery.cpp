@@ -46,29 +46,10 @@ const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
 // The test binary run again as a process of its own, for what only a kill shows.
 constexpr auto childSwitch = "--recovery-child";
 
-// Types the text as a user would: one key event per character, Enter for a
-// line break.
-void type(Editor *editor, const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text.at(i) == QLatin1Char('\n')) {
-            QTest::keyClick(editor, Qt::Key_Return);
-            continue;
-        }
-        QString character(text.at(i));
-        if (text.at(i).isHighSurrogate() && i + 1 < text.size())
-            character += text.at(++i);
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
-        QApplication::sendEvent(editor, &press);
-        QApplication::sendEvent(editor, &release);
-    }
-}
-
 void typeAtEnd(Editor *editor, const QString &text)
 {
     editor->moveCursor(QTextCursor::End);
-    type(editor, text);
+    typeAsUser(editor, text);
 }
 
 QString textOf(const Editor *editor)
@@ -519,7 +500,7 @@ void RecoveryTest::eachTabWaitsForItsLastEdit()
     Editor *second = window.newTab();
     QVERIFY(!SnapshotKeeper::of(first)->isWaiting());
 
-    type(first, QStringLiteral("a"));
+    typeAsUser(first, QStringLiteral("a"));
     QVERIFY(SnapshotKeeper::of(first)->isWaiting());
     QVERIFY(!SnapshotKeeper::of(second)->isWaiting());
     QVERIFY(store->snapshotFiles().isEmpty());
@@ -531,11 +512,11 @@ void RecoveryTest::eachTabWaitsForItsLastEdit()
 
     // An edit while waiting starts the wait again, for the store's delay.
     store->setDelay(1500ms);
-    type(second, QStringLiteral("b"));
+    typeAsUser(second, QStringLiteral("b"));
     SnapshotKeeper *keeper = SnapshotKeeper::of(second);
     QVERIFY(keeper->isWaiting() && keeper->millisecondsLeft() < 60000);
     store->setDelay(1h);
-    type(second, QStringLiteral("c"));
+    typeAsUser(second, QStringLiteral("c"));
     QVERIFY(keeper->millisecondsLeft() > 60000);
     QVERIFY(store->snapshotFiles().isEmpty());
 }
@@ -618,7 +599,7 @@ void RecoveryTest::snapshotHoldsTheTextAfterEveryKindOfEdit()
     Window window;
     Editor *editor = window.currentEditor();
     if (start == QLatin1String("untitled")) {
-        type(editor, QStringLiteral("first line\nsecond"));
+        typeAsUser(editor, QStringLiteral("first line\nsecond"));
     } else if (start == QLatin1String("opened")) {
         editor = openWrittenFile(&window, path, fileText);
     } else if (start == QLatin1String("reloaded")) {
@@ -635,10 +616,10 @@ void RecoveryTest::snapshotHoldsTheTextAfterEveryKindOfEdit()
     QVERIFY(editor);
 
     placeCursor(editor, 1, 4);
-    type(editor, QStringLiteral("typed\nüber"));
+    typeAsUser(editor, QStringLiteral("typed\nüber"));
     editor->moveCursor(QTextCursor::End);
     QTest::keyClick(editor, Qt::Key_Backspace);
-    type(editor, QStringLiteral("\nat the end"));
+    typeAsUser(editor, QStringLiteral("\nat the end"));
     QGuiApplication::clipboard()->setText(QStringLiteral("pasted\nlines\n"));
     editor->moveCursor(QTextCursor::Start);
     editor->paste();
@@ -646,7 +627,7 @@ void RecoveryTest::snapshotHoldsTheTextAfterEveryKindOfEdit()
     editor->undo();
     editor->redo();
     editor->selectAll();
-    type(editor, QStringLiteral("all typed over"));
+    typeAsUser(editor, QStringLiteral("all typed over"));
     editor->undo();
 
     SnapshotKeeper::of(editor)->writeNow();
@@ -706,7 +687,7 @@ void RecoveryTest::unusableStateDirectory()
     Window window;
     Editor *editor = window.currentEditor();
 
-    type(editor, QStringLiteral("first"));
+    typeAsUser(editor, QStringLiteral("first"));
     SnapshotKeeper::of(editor)->writeNow();
     QVERIFY(unusable.waitForWrites());
     const QString expected = QStringLiteral("Unsaved changes cannot be kept for recovery: cannot create ")
@@ -715,7 +696,7 @@ void RecoveryTest::unusableStateDirectory()
 
     // Told once; editing goes on.
     window.statusBar()->clearMessage();
-    type(editor, QStringLiteral(" second"));
+    typeAsUser(editor, QStringLiteral(" second"));
     SnapshotKeeper::of(editor)->writeNow();
     QVERIFY(unusable.waitForWrites());
     QCoreApplication::processEvents();
@@ -972,7 +953,7 @@ void RecoveryTest::killedProcessIsRecovered()
 void RecoveryTest::twoProcessesKeepTheirOwn()
 {
     Window window;
-    type(window.currentEditor(), QStringLiteral("this process's text"));
+    typeAsUser(window.currentEditor(), QStringLiteral("this process's text"));
     QVERIFY(waitForSnapshots(store, {window.currentEditor()}));
 
     Child child;
@@ -1101,7 +1082,7 @@ int typeAndWait(RecoveryStore *childStore, const QString &path)
     Editor *file = window.currentEditor();
     typeAtEnd(file, QStringLiteral("third line: grüße € 𝄞\nfourth"));
     Editor *untitled = window.newTab();
-    type(untitled, QStringLiteral("notes — ünïcödé 😀\n\nlast"));
+    typeAsUser(untitled, QStringLiteral("notes — ünïcödé 😀\n\nlast"));
     if (!waitForSnapshots(childStore, {file, untitled}))
         return 1;
     say(QStringLiteral("FILE ") + base64(textOf(file).toUtf8()) + QLatin1Char(' ')
@@ -1114,7 +1095,7 @@ int typeAndWait(RecoveryStore *childStore, const QString &path)
 int holdAndWait(RecoveryStore *childStore)
 {
     Window window;
-    type(window.currentEditor(), QStringLiteral("the other process's text"));
+    typeAsUser(window.currentEditor(), QStringLiteral("the other process's text"));
     if (!waitForSnapshots(childStore, {window.currentEditor()}))
         return 1;
     say(QStringLiteral("READY %1").arg(childStore->claimLeftovers().size()));
@@ -1126,7 +1107,7 @@ int stopHalfWay(RecoveryStore *childStore)
 {
     Window window;
     Editor *editor = window.currentEditor();
-    type(editor, QStringLiteral("the first version"));
+    typeAsUser(editor, QStringLiteral("the first version"));
     if (!waitForSnapshots(childStore, {editor}))
         return 1;
     childStore->setWriteObserver([](int, qint64) {
