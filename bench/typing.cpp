@@ -54,7 +54,7 @@ constexpr int keyMilliseconds = 40;
 constexpr int keysPerBurst = 8;
 constexpr int pauseMilliseconds = 400;
 constexpr int bursts = 15;
-constexpr int stallRounds = 3;
+constexpr int stallRounds = 5;
 constexpr int keystrokes = bursts * keysPerBurst;
 // Digits: the typed text is a number, which the answer colours, while the
 // characters around it keep their kinds.
