@@ -8,7 +8,7 @@
 //   probes the event loop, and the longest gap between two of its ticks,
 //   less the 5 ms, is the longest stall; the same typing into a bare
 //   QPlainTextEdit with the same text, wrapped as the editor is and in its
-//   font, is what the toolkit itself costs. The two take turns for three
+//   font, is what the toolkit itself costs. The two take turns for five
 //   rounds, without the colour samples below, and the medians are compared;
 // - how right the colours on screen are: after every keystroke and every
 //   10 ms, the visible characters whose colour differs from the exact
