@@ -990,19 +990,21 @@ void RecoveryTest::reopenTabsAtStart_data()
 {
     QTest::addColumn<bool>("on");
     QTest::addColumn<bool>("withArgument");
-    QTest::addColumn<bool>("oneVanishes");
+    QTest::addColumn<QString>("secondFile");
 
-    QTest::newRow("off") << false << false << false;
-    QTest::newRow("on") << true << false << false;
-    QTest::newRow("on, with a file argument") << true << true << false;
-    QTest::newRow("on, a file vanished") << true << false << true;
+    QTest::newRow("off") << false << false << "kept";
+    QTest::newRow("on") << true << false << "kept";
+    QTest::newRow("on, with a file argument") << true << true << "kept";
+    QTest::newRow("on, a file vanished") << true << false << "removed";
+    QTest::newRow("on, a file no longer UTF-8") << true << false << "not UTF-8";
 }
 
 void RecoveryTest::reopenTabsAtStart()
 {
     QFETCH(bool, on);
     QFETCH(bool, withArgument);
-    QFETCH(bool, oneVanishes);
+    QFETCH(QString, secondFile);
+    const bool oneIsRefused = secondFile != QLatin1String("kept");
 
     const QStringList paths = {writeFile(directory->filePath(QStringLiteral("a.txt")), "a1\na2\na3\n"),
                                writeFile(directory->filePath(QStringLiteral("b.txt")), "b1\nb2\n"),
@@ -1024,8 +1026,10 @@ void RecoveryTest::reopenTabsAtStart()
         QVERIFY(window.close());
     }
     QCOMPARE(QFileInfo::exists(lastTabsFile()), on);
-    if (oneVanishes)
+    if (secondFile == QLatin1String("removed"))
         QVERIFY(QFile::remove(paths[1]));
+    else if (secondFile == QLatin1String("not UTF-8"))
+        writeFile(paths[1], "b1\n\xff\xfe\n");
 
     Window window;
     openAtStart(&window, withArgument ? QStringList{argument} : QStringList());
@@ -1037,7 +1041,7 @@ void RecoveryTest::reopenTabsAtStart()
         QCOMPARE(shown, QStringList{QString()});
     } else if (withArgument) {
         QCOMPARE(shown, QStringList{argument});
-    } else if (oneVanishes) {
+    } else if (oneIsRefused) {
         QCOMPARE(shown, (QStringList{paths[0], paths[2]}));
         QCOMPARE(window.statusBar()->currentMessage(),
                  QStringLiteral("Could not reopen: ") + QDir::toNativeSeparators(paths[1]));
