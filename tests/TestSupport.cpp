@@ -5,6 +5,7 @@
 #include "app/Window.h"
 #include "documents/RecoveryStore.h"
 #include "editor/Editor.h"
+#include "editor/MessageBar.h"
 #include "settings/Preferences.h"
 #include "syntax/ScriptTokenizer.h"
 #include "syntax/Syntax.h"
@@ -15,6 +16,7 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -159,6 +161,18 @@ void ScriptGate::openForGood()
 {
     // More than any test makes calls.
     semaphores->permits.release(1 << 20);
+}
+
+void clickBarButton(MessageBar *bar, const QString &text)
+{
+    QVERIFY(bar);
+    for (QPushButton *button : bar->findChildren<QPushButton *>()) {
+        if (button->text() == text) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("the bar has no button ") + text));
 }
 
 void typeAsUser(Editor *editor, const QString &text)

@@ -79,6 +79,10 @@ private:
     std::shared_ptr<Semaphores> semaphores = std::make_shared<Semaphores>();
 };
 
+// Clicks the button with the text on a message bar; fails the test when the
+// bar is missing or has no such button.
+void clickBarButton(class MessageBar *bar, const QString &text);
+
 // Types the text into the editor as a user would: one key event per
 // character (a surrogate pair as one), Enter for a line break.
 void typeAsUser(class Editor *editor, const QString &text);

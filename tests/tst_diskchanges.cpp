@@ -101,18 +101,6 @@ static QStringList buttonsOf(MessageBar *bar)
     return texts;
 }
 
-static void click(MessageBar *bar, const QString &text)
-{
-    QVERIFY(bar);
-    for (QPushButton *button : bar->findChildren<QPushButton *>()) {
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("the bar has no button ") + text));
-}
-
 // Another program's save: a new file renamed over the old one.
 static void replaceAtomically(const QString &path, const QByteArray &bytes)
 {
@@ -238,7 +226,7 @@ void DiskChangesTest::reloadReadsAsOpeningDoes()
     writeFile(editor->filePath, onDisk);
     QTRY_VERIFY(barOf(editor));
     DialogAnswers noQuestions;
-    click(barOf(editor), QStringLiteral("Reload"));
+    clickBarButton(barOf(editor), QStringLiteral("Reload"));
 
     QCOMPARE(noQuestions.shown(), 0);
     QCOMPARE(editor->toPlainText(), QStringLiteral("1\n2\nTHREE!\n4\n5\n"));
@@ -266,7 +254,7 @@ void DiskChangesTest::reloadLeavesNoFoldedPreview()
     QVERIFY(editor->isReadOnly());
     writeFile(editor->filePath, "int g() {\n    return 2;\n}\nint h;\n");
     QTRY_VERIFY(barOf(editor));
-    click(barOf(editor), QStringLiteral("Reload"));
+    clickBarButton(barOf(editor), QStringLiteral("Reload"));
 
     QCOMPARE(editor->toPlainText(), QStringLiteral("int g() {\n    return 2;\n}\nint h;\n"));
     QVERIFY(!editor->isReadOnly());
@@ -297,7 +285,7 @@ void DiskChangesTest::reloadAsksBeforeDroppingEdits()
 
     DialogAnswers answers;
     answers.press(answer);
-    click(barOf(editor), QStringLiteral("Reload"));
+    clickBarButton(barOf(editor), QStringLiteral("Reload"));
 
     const QList<SeenMessageBox> &boxes = answers.messageBoxes();
     QCOMPARE(boxes.size(), 1);
@@ -339,7 +327,7 @@ void DiskChangesTest::reloadRefusesWhatOpeningRefuses()
 
     DialogAnswers answers;
     answers.press(QMessageBox::Ok);
-    click(barOf(editor), QStringLiteral("Reload"));
+    clickBarButton(barOf(editor), QStringLiteral("Reload"));
 
     QCOMPARE(answers.messageTexts(), QStringList{message + path});
     QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Tarnwick"));
@@ -355,7 +343,7 @@ void DiskChangesTest::ignoreKeepsTheTextAndTheSaveQuestion()
     QVERIFY(editor);
     writeFile(editor->filePath, "theirs\n");
     QTRY_VERIFY(barOf(editor));
-    click(barOf(editor), QStringLiteral("Ignore"));
+    clickBarButton(barOf(editor), QStringLiteral("Ignore"));
 
     QVERIFY(!editor->topBar());
     QCOMPARE(editor->toPlainText(), QStringLiteral("mine\n"));
@@ -397,7 +385,7 @@ void DiskChangesTest::closeOnADeletedFile()
     DialogAnswers answers;
     if (modified)
         answers.press(QMessageBox::Cancel);
-    click(barOf(editor), QStringLiteral("Close"));
+    clickBarButton(barOf(editor), QStringLiteral("Close"));
 
     QCOMPARE(answers.messageTexts(),
              modified ? QStringList{QStringLiteral("Save changes to notes.txt *?")} : QStringList());
@@ -438,10 +426,10 @@ void DiskChangesTest::watchOutlivesAtomicSaves()
         QVERIFY(window->fileWatcher->files().contains(editor->filePath));
         QVERIFY(window->fileWatcher->directories().isEmpty());
         if (round == 2) {
-            click(barOf(editor), QStringLiteral("Reload"));
+            clickBarButton(barOf(editor), QStringLiteral("Reload"));
             QCOMPARE(editor->toPlainText(), QStringLiteral("2"));
         } else {
-            click(barOf(editor), QStringLiteral("Ignore"));
+            clickBarButton(barOf(editor), QStringLiteral("Ignore"));
         }
         QVERIFY(!editor->topBar());
     }

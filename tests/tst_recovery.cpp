@@ -118,18 +118,6 @@ QStringList buttonsOf(MessageBar *bar)
     return texts;
 }
 
-void click(MessageBar *bar, const QString &text)
-{
-    QVERIFY(bar);
-    for (QPushButton *button : bar->findChildren<QPushButton *>()) {
-        if (button->text() == text) {
-            button->click();
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("the bar has no button ") + text));
-}
-
 // The permission bits, as ls shows them in octal.
 int modeOf(const QString &path)
 {
@@ -610,7 +598,7 @@ void RecoveryTest::snapshotHoldsTheTextAfterEveryKindOfEdit()
         RecoverySnapshot snapshot = untitledSnapshot(QStringLiteral("recovered\ntext\n"));
         plantLeftover(recoveryDirectory(), {encoded(snapshot)});
         offerRecovery(&window);
-        click(barOf(editor), QStringLiteral("Recover"));
+        clickBarButton(barOf(editor), QStringLiteral("Recover"));
         editor = window.currentEditor();
     }
     QVERIFY(editor);
@@ -770,7 +758,7 @@ void RecoveryTest::recoverOpensEachSnapshot()
     Window window;
     offerRecovery(&window);
     DialogAnswers noQuestions;
-    click(barOf(window.currentEditor()), QStringLiteral("Recover"));
+    clickBarButton(barOf(window.currentEditor()), QStringLiteral("Recover"));
 
     QCOMPARE(window.tabs->count(), 2);
     Editor *recovered = window.editors().at(0);
@@ -837,7 +825,7 @@ void RecoveryTest::recoveredFileAsksBeforeOverwriting()
 
     Window window;
     offerRecovery(&window);
-    click(barOf(window.currentEditor()), QStringLiteral("Recover"));
+    clickBarButton(barOf(window.currentEditor()), QStringLiteral("Recover"));
     Editor *editor = window.currentEditor();
     QCOMPARE(editor->filePath, path);
     QVERIFY(editor->document()->isModified());
@@ -875,7 +863,7 @@ void RecoveryTest::discardDeletesAndIgnoringKeeps()
     setRecoveryStore(&nextStart);
     Window window;
     offerRecovery(&window);
-    click(barOf(window.currentEditor()), QStringLiteral("Discard"));
+    clickBarButton(barOf(window.currentEditor()), QStringLiteral("Discard"));
     QVERIFY(!window.currentEditor()->topBar());
     QCOMPARE(window.tabs->count(), 1);
     QCOMPARE(entriesOf(recoveryDirectory()), QStringList());
@@ -893,7 +881,7 @@ void RecoveryTest::unreadableSnapshotIsNamedAndKept()
     offerRecovery(&window);
     DialogAnswers answers;
     answers.press(QMessageBox::Ok);
-    click(barOf(window.currentEditor()), QStringLiteral("Recover"));
+    clickBarButton(barOf(window.currentEditor()), QStringLiteral("Recover"));
     QCOMPARE(answers.messageBoxes().size(), 1);
     QCOMPARE(answers.messageBoxes()[0].title, QStringLiteral("Tarnwick"));
     QVERIFY(answers.messageTexts()[0].endsWith(QDir::toNativeSeparators(damagedFile)));
@@ -931,7 +919,7 @@ void RecoveryTest::killedProcessIsRecovered()
     QVERIFY(bar);
     QCOMPARE(bar->text(), offerText);
     DialogAnswers noQuestions;
-    click(bar, QStringLiteral("Recover"));
+    clickBarButton(bar, QStringLiteral("Recover"));
 
     QCOMPARE(window.tabs->count(), 2);
     Editor *recovered = window.editors().at(0);
