@@ -5,7 +5,10 @@
 
 #include "app/Services.h"
 #include "app/StartUp.h"
+#include "app/Window.h"
+#include "editor/Editor.h"
 #include "settings/Preferences.h"
+#include "syntax/Syntax.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,6 +17,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 
 #include <sys/resource.h>
@@ -174,6 +178,21 @@ inline std::vector<double> typeAndTakeBack(QWidget *target, int keystrokes, cons
         }));
     }
     return times;
+}
+
+// The window's editor with the text in the language, once its colours are in;
+// null when the window does not show or the colours do not come.
+inline Editor *showInWindow(Window &window, const QString &languageId, const QString &text)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return nullptr;
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(text);
+    editor->syntax->setLanguage(languageId);
+    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent(); }, 60000))
+        return nullptr;
+    return editor;
 }
 
 inline QTextStream &out()

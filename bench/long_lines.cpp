@@ -87,13 +87,8 @@ Result measure(const QString &languageId, const QString &text, bool wrap)
     Preferences::setWrap(wrap);
     Window window;
     window.resize(1000, 700);
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return result;
-    Editor *editor = window.currentEditor();
-    editor->setPlainText(text);
-    editor->syntax->setLanguage(languageId);
-    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent(); }, 60000))
+    Editor *editor = showInWindow(window, languageId, text);
+    if (!editor)
         return result;
     // The highlighter's own re-tokenising after a pause is not part of a
     // keystroke; its answers arrive on their own.

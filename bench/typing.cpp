@@ -248,21 +248,6 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
-// The window's editor with the text in the language, once its colours are in;
-// null when the window does not show or the colours do not come.
-Editor *showInWindow(Window &window, const QString &languageId, const QString &text)
-{
-    window.show();
-    if (!QTest::qWaitForWindowExposed(&window))
-        return nullptr;
-    Editor *editor = window.currentEditor();
-    editor->setPlainText(text);
-    editor->syntax->setLanguage(languageId);
-    if (!QTest::qWaitFor([editor] { return editor->syntax->isCurrent(); }, 60000))
-        return nullptr;
-    return editor;
-}
-
 void placeCursor(QPlainTextEdit *edit, int position)
 {
     QTextCursor cursor = edit->textCursor();
