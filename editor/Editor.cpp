@@ -219,14 +219,21 @@ QList<Editor::GutterRow> Editor::gutterRows() const
     return rows;
 }
 
-void Editor::paintGutter()
+// Only the rows that meet `area`: typing repaints the typed line's row on
+// every keystroke, and laying out each number again costs more than the
+// keystroke itself.
+void Editor::paintGutter(const QRect &area)
 {
     QPainter painter(gutter);
-    painter.fillRect(gutter->rect(), appliedTheme.gutterBackground);
+    painter.fillRect(area, appliedTheme.gutterBackground);
 
     const int numberWidth = fontMetrics().horizontalAdvance(lineNumberText(blockCount())) + 8;
     const int lineHeight = fontMetrics().height();
     for (const GutterRow &row : gutterRows()) {
+        if (row.top > area.bottom())
+            break;
+        if (row.top + lineHeight <= area.top())
+            continue;
         painter.setPen(row.current ? appliedTheme.text : appliedTheme.lineNumber);
         painter.drawText(QRect(0, row.top, numberWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,
                          QString::number(row.number));
@@ -296,7 +303,7 @@ Editor::Gutter::Gutter(Editor *owner)
 
 Editor::Gutter::~Gutter() = default;
 
-void Editor::Gutter::paintEvent(QPaintEvent *)
+void Editor::Gutter::paintEvent(QPaintEvent *event)
 {
-    editor->paintGutter();
+    editor->paintGutter(event->rect());
 }

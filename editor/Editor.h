@@ -39,7 +39,7 @@ public:
     QList<GutterRow> gutterRows() const;
     // Sets the viewport margins for the gutter and the top bar, and places them.
     void updateGutterGeometry();
-    void paintGutter();
+    void paintGutter(const QRect &area);
     void updateExtraSelections();
     void selectLine();
 
