@@ -172,19 +172,24 @@ void Editor::colourVisibleParts()
 {
     const QRectF view = viewport()->rect();
     const QPointF offset = contentOffset();
-    for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
-        const QRectF box = blockBoundingGeometry(block).translated(offset);
-        if (box.top() > view.bottom())
-            break;
-        if (!block.isVisible() || !syntax->isWindowed(block))
+    // Block by block from the first visible one, as the view paints: asking
+    // the view for each block's place walks from the top again every time.
+    QTextBlock block = firstVisibleBlock();
+    qreal top = blockBoundingGeometry(block).translated(offset).top();
+    for (; block.isValid() && top <= view.bottom(); block = block.next()) {
+        if (!block.isVisible())
+            continue;
+        const QRectF box = blockBoundingRect(block).translated(offset.x(), top);
+        top = box.bottom();
+        if (!syntax->isWindowed(block))
             continue;
         const QTextLayout *layout = block.layout();
         int from = block.length();
         int to = 0;
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
-            const qreal top = box.top() + line.y();
-            if (top + line.height() < view.top() || top > view.bottom())
+            const qreal lineTop = box.top() + line.y();
+            if (lineTop + line.height() < view.top() || lineTop > view.bottom())
                 continue;
             const int lineEnd = line.textStart() + line.textLength();
             from = std::min(from, std::max(line.textStart(), line.xToCursor(view.left() - offset.x())));
