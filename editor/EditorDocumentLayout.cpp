@@ -40,6 +40,17 @@ void EditorDocumentLayout::documentChanged(int from, int charsRemoved, int chars
         return;
     }
     const int linesBefore = block.lineCount();
+    if (block.layout()->lineCount() == 0) {
+        // The plain layout would lay the block out twice: once to learn the
+        // size it had, which the cleared lines no longer tell, and once anew.
+        // Its size now takes one.
+        blockBoundingRect(block);
+        if (block.lineCount() == linesBefore)
+            Q_EMIT updateBlock(block);
+        else
+            Q_EMIT update();
+        return;
+    }
     QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded);
     if (block.lineCount() != linesBefore)
         Q_EMIT update();
