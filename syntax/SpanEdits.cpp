@@ -28,6 +28,12 @@ void moveSpans(QList<TokenSpan> &spans, int position, int removed, int added)
     }
     // A span that starts where the removed characters end, or where the
     // added ones go in, stays out of them.
+    // Typing removes no span: the rest then only shifts, in place.
+    if (write == read) {
+        for (qsizetype i = read; i < spans.size(); ++i)
+            data[i].start += shift;
+        return;
+    }
     for (; read < spans.size(); ++read) {
         data[write] = data[read];
         data[write++].start += shift;
