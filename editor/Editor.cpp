@@ -49,6 +49,7 @@ Editor::Editor()
         if (currentBlock != gutterCurrentBlock) {
             gutterCurrentBlock = currentBlock;
             gutter->update();
+            keepShapesOfCurrentBlock();
         }
     });
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { updateExtraSelections(); });
@@ -198,6 +199,19 @@ void Editor::colourVisibleParts()
         if (from < to)
             syntax->colourAround(block, from, to);
     }
+}
+
+// A block's layout throws its shaped glyphs away once it is laid out, and
+// shapes the text again each time it is drawn or asked where the cursor goes:
+// three times for every keystroke in the line being typed. The cursor's block
+// keeps them, and only it, as every block would hold several times its
+// text's size.
+void Editor::keepShapesOfCurrentBlock()
+{
+    if (!shapesKept.isNull())
+        shapesKept.block().layout()->setCacheEnabled(false);
+    shapesKept = textCursor();
+    shapesKept.block().layout()->setCacheEnabled(true);
 }
 
 // Also called when only the viewport was resized, as when the vertical

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextCursor>
 
 class Syntax;
 
@@ -69,6 +70,7 @@ protected:
 
 private:
     void colourVisibleParts();
+    void keepShapesOfCurrentBlock();
     bool insertIndentation(QKeyEvent *event);
     int topBarHeight() const;
     void placeMarginWidgets();
@@ -78,6 +80,8 @@ private:
     bool activeRowShown = false;
     QColor activeRowBackground;
     int gutterCurrentBlock = -1;
+    // On the block whose layout keeps its shapes; it moves with the text.
+    QTextCursor shapesKept;
 };
 
 // The strip left of the text that shows line numbers.
