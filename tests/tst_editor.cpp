@@ -5,7 +5,10 @@
 #include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
+#include <QApplication>
 #include <QFontDatabase>
+#include <QKeySequence>
+#include <QScopeGuard>
 #include <QPaintEvent>
 #include <QPointer>
 #include <QScreen>
@@ -219,7 +222,7 @@ void EditorTest::currentLineIsMarked()
     QCOMPARE(current, (QList<bool>{false, false, true, false}));
 }
 
-enum class Repainted { TheLine, TheLineAndTheOneAbove, DownToTheBottom };
+enum class Repainted { TheLine, TheLineAndTheOneAbove, TheLineAndTheOneBelow, DownToTheBottom };
 Q_DECLARE_METATYPE(Repainted)
 
 // Collects what the widget is asked to paint.
@@ -255,6 +258,10 @@ void EditorTest::repaintCoversWhatChanged_data()
     QTest::newRow("Return splits a line") << false << 3 << 8 << "<Return>" << Repainted::DownToTheBottom;
     QTest::newRow("Backspace joins two lines") << false << 3 << 0 << "<Backspace>" << Repainted::DownToTheBottom;
     QTest::newRow("Down goes to the next line") << false << 3 << 4 << "<Down>" << Repainted::TheLineAndTheOneAbove;
+    QTest::newRow("Up goes to the line above") << false << 3 << 4 << "<Up>" << Repainted::TheLineAndTheOneBelow;
+    QTest::newRow("a selection takes the active row away") << false << 3 << 4 << "<Shift+Right>" << Repainted::TheLine;
+    QTest::newRow("End goes to the second row of a wrapped line") << true << 8 << 4 << "<End>"
+                                                                 << Repainted::TheLineAndTheOneAbove;
 }
 
 // A change inside a line repaints that line, not the whole view; and
@@ -269,8 +276,11 @@ void EditorTest::repaintCoversWhatChanged()
     QFETCH(Repainted, repainted);
 
     Preferences::setWrap(wrap);
+    // A steady cursor, shown alike in both pictures compared below.
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
     Editor editor;
-    editor.setCursorWidth(0);
     editor.resize(500, 400);
     editor.show();
     QVERIFY(QTest::qWaitForWindowExposed(&editor));
@@ -280,7 +290,10 @@ void EditorTest::repaintCoversWhatChanged()
                                        "    for (int i = 0; i < count; ++i)\n"
                                        "        total += values[i];\n"
                                        "    return total;\n"
-                                       "}\n"));
+                                       "}\n"
+                                       "// ")
+                        + QString(editor.viewport()->width() * 3 / 2 / editor.fontMetrics().horizontalAdvance(QLatin1Char('w')),
+                                  QLatin1Char('w')));
     editor.syntax->setLanguage(QStringLiteral("cpp"));
     QVERIFY(waitForCurrentSpans(editor.syntax));
     QTextCursor cursor(editor.document()->findBlockByNumber(line));
@@ -289,12 +302,8 @@ void EditorTest::repaintCoversWhatChanged()
     QCoreApplication::processEvents();
 
     PaintedRegion painted(editor.viewport());
-    if (typed == QLatin1String("<Return>"))
-        QTest::keyClick(editor.viewport(), Qt::Key_Return);
-    else if (typed == QLatin1String("<Backspace>"))
-        QTest::keyClick(editor.viewport(), Qt::Key_Backspace);
-    else if (typed == QLatin1String("<Down>"))
-        QTest::keyClick(editor.viewport(), Qt::Key_Down);
+    if (typed.startsWith(QLatin1Char('<')) && typed.endsWith(QLatin1Char('>')))
+        QTest::keySequence(editor.viewport(), QKeySequence(typed.mid(1, typed.size() - 2)));
     else
         QTest::keyClicks(editor.viewport(), typed);
     QCoreApplication::processEvents();
@@ -304,6 +313,8 @@ void EditorTest::repaintCoversWhatChanged()
     QRect lineBox = editor.cursorRect().adjusted(0, -2, 0, 2);
     if (repainted == Repainted::TheLineAndTheOneAbove)
         lineBox.setTop(lineBox.top() - lineBox.height());
+    if (repainted == Repainted::TheLineAndTheOneBelow)
+        lineBox.setBottom(lineBox.bottom() + lineBox.height());
     const QRect paintedBox = painted.region.boundingRect();
     QVERIFY(!paintedBox.isEmpty());
     if (repainted == Repainted::DownToTheBottom) {
@@ -317,7 +328,10 @@ void EditorTest::repaintCoversWhatChanged()
 
     QScreen *screen = editor.screen();
     const QImage shown = screen->grabWindow(editor.winId()).toImage();
+    // A repaint of the editor leaves its children as they were drawn.
     editor.repaint();
+    editor.viewport()->repaint();
+    editor.gutter->repaint();
     const QImage repaintedWhole = screen->grabWindow(editor.winId()).toImage();
     QVERIFY(!shown.isNull());
     QVERIFY(shown == repaintedWhole);
