@@ -33,6 +33,7 @@ Editor::Editor()
 
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this](int) { updateGutterGeometry(); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
+        paintedRowArea.translate(0, dy);
         if (dy != 0)
             gutter->scroll(0, dy);
         else
@@ -163,7 +164,49 @@ void Editor::dragEnterEvent(QDragEnterEvent *event)
 void Editor::paintEvent(QPaintEvent *event)
 {
     colourVisibleParts();
+    paintActiveRow(event->rect());
     QPlainTextEdit::paintEvent(event);
+}
+
+// The row is the first of the extra selections, but the view fills its
+// background itself, under the text: as a full-width selection the text
+// engine would draw the row's text three times over, clipped, on every
+// keystroke.
+void Editor::paintActiveRow(const QRect &area)
+{
+    paintedRowArea = activeRowArea();
+    paintedRowColour = activeRowBackground;
+    if (paintedRowArea.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setClipRect(area);
+    painter.fillRect(paintedRowArea, paintedRowColour);
+}
+
+// The visual line that holds the cursor, from the text's left edge to the
+// view's right one; empty when no row is highlighted.
+QRectF Editor::activeRowArea() const
+{
+    const QTextCursor cursor = textCursor();
+    const QTextBlock block = cursor.block();
+    if (!activeRowShown || cursor.hasSelection() || !block.isVisible())
+        return {};
+    const QRectF blockArea = blockBoundingGeometry(block).translated(contentOffset());
+    const QTextLine line = block.layout()->lineForTextPosition(cursor.positionInBlock());
+    if (!line.isValid())
+        return {};
+    const QRectF lineArea = line.rect().translated(blockArea.topLeft());
+    return QRectF(lineArea.left(), lineArea.top(), viewport()->width() - lineArea.left(), lineArea.height());
+}
+
+// Where the row was painted and where it is now, when they differ.
+void Editor::repaintActiveRowIfMoved()
+{
+    const QRectF area = activeRowArea();
+    if (area == paintedRowArea && activeRowBackground == paintedRowColour)
+        return;
+    viewport()->update(paintedRowArea.toAlignedRect());
+    viewport()->update(area.toAlignedRect());
 }
 
 // A very long line has its colours only around the part on screen (see
@@ -270,15 +313,16 @@ void Editor::updateExtraSelections()
 {
     QList<QTextEdit::ExtraSelection> list;
     if (activeRowShown && !textCursor().hasSelection()) {
+        // Painted by the view (paintActiveRow()), not as a selection.
         QTextEdit::ExtraSelection row;
         row.cursor = textCursor();
         row.cursor.clearSelection();
         row.format.setBackground(activeRowBackground);
-        row.format.setProperty(QTextFormat::FullWidthSelection, true);
         list.append(row);
     }
     matchBrackets(this, list);
     setExtraSelections(list);
+    repaintActiveRowIfMoved();
 }
 
 bool Editor::insertIndentation(QKeyEvent *event)

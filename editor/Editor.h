@@ -42,6 +42,8 @@ public:
     void updateGutterGeometry();
     void paintGutter(const QRect &area);
     void updateExtraSelections();
+    // Where the active row's background goes in the viewport.
+    QRectF activeRowArea() const;
     void selectLine();
 
     // A bar shown above the text, such as the notice that the file changed on
@@ -71,6 +73,8 @@ protected:
 private:
     void colourVisibleParts();
     void keepShapesOfCurrentBlock();
+    void paintActiveRow(const QRect &area);
+    void repaintActiveRowIfMoved();
     bool insertIndentation(QKeyEvent *event);
     int topBarHeight() const;
     void placeMarginWidgets();
@@ -79,6 +83,8 @@ private:
     Theme appliedTheme;
     bool activeRowShown = false;
     QColor activeRowBackground;
+    QRectF paintedRowArea;
+    QColor paintedRowColour;
     int gutterCurrentBlock = -1;
     // On the block whose layout keeps its shapes; it moves with the text.
     QTextCursor shapesKept;

@@ -12,6 +12,7 @@
 #include <QFontDatabase>
 #include <QFontDialog>
 #include <QKeyEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QTabWidget>
 
@@ -50,6 +51,7 @@ private Q_SLOTS:
     void activeRowColorCommands_data();
     void activeRowColorCommands();
     void appearanceHoldsUntilApplied();
+    void activeRowIsPaintedAcrossTheView();
     void chooseEditorFont_data();
     void chooseEditorFont();
     void zoomStaysInOneEditorUntilReset();
@@ -361,7 +363,13 @@ void EditingAidsTest::highlightList()
         QVERIFY(!row.cursor.hasSelection());
         QCOMPARE(row.cursor.blockNumber(), 1);
         QCOMPARE(row.format.background().color(), rowColor);
-        QVERIFY(row.format.property(QTextFormat::FullWidthSelection).toBool());
+    }
+    // The view paints the row across its width, at the cursor's line.
+    const QRectF rowArea = editor.activeRowArea();
+    QCOMPARE(!rowArea.isEmpty(), rowHighlight);
+    if (rowHighlight) {
+        QCOMPARE(rowArea.right(), qreal(editor.viewport()->width()));
+        QVERIFY(rowArea.contains(QPointF(rowArea.left() + 1, editor.cursorRect().center().y())));
     }
     QCOMPARE(positionsOf(list), brackets);
 }
@@ -480,6 +488,40 @@ void EditingAidsTest::appearanceHoldsUntilApplied()
     QCOMPARE(editor.extraSelections().size(), 1);
     editor.applyAppearance(currentTheme());
     QVERIFY(editor.extraSelections().isEmpty());
+}
+
+// What the screen shows at the right end of the cursor's row, where no text
+// is: the row's colour, a new colour once applied, and the base colour when
+// a selection takes the row away or the row is switched off.
+void EditingAidsTest::activeRowIsPaintedAcrossTheView()
+{
+    Editor editor;
+    editor.resize(400, 200);
+    editor.setPlainText(QStringLiteral("one\ntwo\nthree"));
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    placeCursor(&editor, 5, 5);
+    const auto shownAtRowEnd = [&editor] {
+        QCoreApplication::processEvents();
+        const QPoint rowEnd(editor.viewport()->width() - 2, editor.cursorRect().center().y());
+        const QImage shown = editor.screen()->grabWindow(editor.winId()).toImage();
+        return shown.pixelColor(editor.viewport()->mapTo(&editor, rowEnd));
+    };
+    QCOMPARE(shownAtRowEnd(), activeRowColor(currentTheme()));
+
+    const QColor chosen(QStringLiteral("#3a5f0b"));
+    appSettings().setValue(activeRowColorKey(currentTheme()), chosen);
+    editor.applyAppearance(currentTheme());
+    QCOMPARE(shownAtRowEnd(), chosen);
+
+    placeCursor(&editor, 4, 6);
+    QCOMPARE(shownAtRowEnd(), currentTheme().background);
+    placeCursor(&editor, 6, 6);
+    QCOMPARE(shownAtRowEnd(), chosen);
+
+    appSettings().setValue(QStringLiteral("activeRow"), false);
+    editor.applyAppearance(currentTheme());
+    QCOMPARE(shownAtRowEnd(), currentTheme().background);
 }
 
 void EditingAidsTest::chooseEditorFont_data()
