@@ -50,7 +50,6 @@ Editor::Editor()
         if (currentBlock != gutterCurrentBlock) {
             gutterCurrentBlock = currentBlock;
             gutter->update();
-            keepShapesOfCurrentBlock();
         }
     });
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { updateExtraSelections(); });
@@ -163,7 +162,9 @@ void Editor::dragEnterEvent(QDragEnterEvent *event)
 
 void Editor::paintEvent(QPaintEvent *event)
 {
-    colourVisibleParts();
+    const QList<ShownBlock> shown = shownBlocks();
+    colourVisibleParts(shown);
+    keepShapesOf(shown);
     paintActiveRow(event->rect());
     QPlainTextEdit::paintEvent(event);
 }
@@ -209,22 +210,34 @@ void Editor::repaintActiveRowIfMoved()
     viewport()->update(area.toAlignedRect());
 }
 
-// A very long line has its colours only around the part on screen (see
-// Syntax::colourAround()): before anything is drawn, the characters about to
-// be seen get theirs, wherever the view has scrolled or the text has moved.
-void Editor::colourVisibleParts()
+// The blocks the view shows, each with its place in the viewport.
+QList<Editor::ShownBlock> Editor::shownBlocks() const
 {
-    const QRectF view = viewport()->rect();
+    QList<ShownBlock> shown;
+    const qreal bottom = viewport()->rect().bottom();
     const QPointF offset = contentOffset();
     // Block by block from the first visible one, as the view paints: asking
     // the view for each block's place walks from the top again every time.
     QTextBlock block = firstVisibleBlock();
     qreal top = blockBoundingGeometry(block).translated(offset).top();
-    for (; block.isValid() && top <= view.bottom(); block = block.next()) {
+    for (; block.isValid() && top <= bottom; block = block.next()) {
         if (!block.isVisible())
             continue;
         const QRectF box = blockBoundingRect(block).translated(offset.x(), top);
+        shown.append({block, box});
         top = box.bottom();
+    }
+    return shown;
+}
+
+// A very long line has its colours only around the part on screen (see
+// Syntax::colourAround()): before anything is drawn, the characters about to
+// be seen get theirs, wherever the view has scrolled or the text has moved.
+void Editor::colourVisibleParts(const QList<ShownBlock> &shown)
+{
+    const QRectF view = viewport()->rect();
+    const QPointF offset = contentOffset();
+    for (const auto &[block, box] : shown) {
         if (!syntax->isWindowed(block))
             continue;
         const QTextLayout *layout = block.layout();
@@ -245,16 +258,31 @@ void Editor::colourVisibleParts()
 }
 
 // A block's layout throws its shaped glyphs away once it is laid out, and
-// shapes the text again each time it is drawn or asked where the cursor goes:
-// three times for every keystroke in the line being typed. The cursor's block
-// keeps them, and only it, as every block would hold several times its
-// text's size.
-void Editor::keepShapesOfCurrentBlock()
+// shapes its text again each time it is drawn or asked where the cursor
+// goes: for every keystroke, the typed line three times and, for the pixel
+// of each that the repaint reaches, the lines above and below. The blocks on
+// screen keep theirs. One that leaves the screen lets them go, as every block
+// would hold several times its text's size: an empty layout pass frees them,
+// and the block is laid out again when it is next shown, as after new
+// colours.
+void Editor::keepShapesOf(const QList<ShownBlock> &shown)
 {
-    if (!shapesKept.isNull())
-        shapesKept.block().layout()->setCacheEnabled(false);
-    shapesKept = textCursor();
-    shapesKept.block().layout()->setCacheEnabled(true);
+    const auto isShown = [&shown](const QTextBlock &block) {
+        return std::any_of(shown.cbegin(), shown.cend(), [&block](const ShownBlock &s) { return s.block == block; });
+    };
+    for (const QTextCursor &kept : std::as_const(shapesKept)) {
+        QTextLayout *layout = kept.block().layout();
+        if (isShown(kept.block()) || !layout->cacheEnabled())
+            continue;
+        layout->setCacheEnabled(false);
+        layout->beginLayout();
+        layout->endLayout();
+    }
+    shapesKept.clear();
+    for (const ShownBlock &block : shown) {
+        block.block.layout()->setCacheEnabled(true);
+        shapesKept.append(QTextCursor(block.block));
+    }
 }
 
 // Also called when only the viewport was resized, as when the vertical

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTextBlock>
 #include <QTextCursor>
 
 class Syntax;
@@ -71,8 +72,14 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void colourVisibleParts();
-    void keepShapesOfCurrentBlock();
+    struct ShownBlock
+    {
+        QTextBlock block;
+        QRectF box;
+    };
+    QList<ShownBlock> shownBlocks() const;
+    void colourVisibleParts(const QList<ShownBlock> &shown);
+    void keepShapesOf(const QList<ShownBlock> &shown);
     void paintActiveRow(const QRect &area);
     void repaintActiveRowIfMoved();
     bool insertIndentation(QKeyEvent *event);
@@ -86,8 +93,8 @@ private:
     QRectF paintedRowArea;
     QColor paintedRowColour;
     int gutterCurrentBlock = -1;
-    // On the block whose layout keeps its shapes; it moves with the text.
-    QTextCursor shapesKept;
+    // On the blocks whose layouts keep their shapes; they move with the text.
+    QList<QTextCursor> shapesKept;
 };
 
 // The strip left of the text that shows line numbers.

@@ -31,6 +31,7 @@ private Q_SLOTS:
     void hiddenBlocksTakeNoGutterSpace();
     void wrappedBlockGetsOneNumber();
     void currentLineIsMarked();
+    void onlyShownBlocksKeepTheirShapes();
     void repaintCoversWhatChanged_data();
     void repaintCoversWhatChanged();
 };
@@ -117,6 +118,42 @@ void EditorTest::gutterSitsLeftOfText()
 
     editor.resize(500, 200);
     QCOMPARE(editor.gutter->height(), editor.contentsRect().height());
+}
+
+// The blocks on screen keep their shaped text between paints; each one the
+// view scrolls away from lets it go.
+void EditorTest::onlyShownBlocksKeepTheirShapes()
+{
+    Editor editor;
+    editor.setPlainText(linesOf(2000));
+    editor.resize(400, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const auto shownBlocks = [&editor] {
+        QList<int> numbers;
+        for (const Editor::GutterRow &row : editor.gutterRows()) {
+            if (row.top <= editor.viewport()->rect().bottom())
+                numbers.append(row.number - 1);
+        }
+        return numbers;
+    };
+    const auto blocksKeepingShapes = [&editor] {
+        QList<int> numbers;
+        for (QTextBlock block = editor.document()->firstBlock(); block.isValid(); block = block.next()) {
+            if (block.layout()->cacheEnabled())
+                numbers.append(block.blockNumber());
+        }
+        return numbers;
+    };
+
+    QScrollBar *scrollBar = editor.verticalScrollBar();
+    for (const int value : {0, 5, scrollBar->maximum() / 2, scrollBar->maximum(), 0}) {
+        scrollBar->setValue(value);
+        QCoreApplication::processEvents();
+        const QList<int> shown = shownBlocks();
+        QVERIFY(!shown.isEmpty());
+        QCOMPARE(blocksKeepingShapes(), shown);
+    }
 }
 
 void EditorTest::topBarSitsAboveTextAndGutter()
