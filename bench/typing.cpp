@@ -10,6 +10,8 @@
 //   QPlainTextEdit with the same text, wrapped as the editor is and in its
 //   font, is what the toolkit itself costs. The two take turns for five
 //   rounds, without the colour samples below, and the medians are compared;
+//   so is the most CPU time the GUI thread used between two ticks, which
+//   leaves out the time other processes held the core;
 // - how right the colours on screen are: after every keystroke and every
 //   10 ms, the visible characters whose colour differs from the exact
 //   colours of the text as it is then (Prism's spans for it, worked out
@@ -45,6 +47,8 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTimer>
+
+#include <ctime>
 
 namespace {
 
@@ -82,9 +86,21 @@ struct Stalls
 {
     double longest = 0;
     double ninetyNinth = 0;
+    // The most CPU time the GUI thread itself spent between two ticks: what
+    // the longest stall is made of, without the time other processes on the
+    // machine took the core away.
+    double longestWork = 0;
 };
 
-Stalls stallsOf(QList<double> gaps)
+// The CPU time the calling thread has used, in milliseconds.
+double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+Stalls stallsOf(QList<double> gaps, const QList<double> &work)
 {
     std::sort(gaps.begin(), gaps.end());
     Stalls stalls;
@@ -92,6 +108,8 @@ Stalls stallsOf(QList<double> gaps)
         stalls.longest = std::max(0.0, gaps.last());
         stalls.ninetyNinth = std::max(0.0, gaps.at(gaps.size() * 99 / 100));
     }
+    if (!work.isEmpty())
+        stalls.longestWork = *std::max_element(work.cbegin(), work.cend());
     return stalls;
 }
 
@@ -173,15 +191,20 @@ Typing typeInto(QWidget *target, Editor *editor = nullptr, const ColourCheck *ch
 {
     Typing result;
     QList<double> gaps;
+    QList<double> work;
     QElapsedTimer clock;
     clock.start();
     double lastTick = 0;
+    double lastTickWork = threadMilliseconds();
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     QObject::connect(&probe, &QTimer::timeout, [&] {
         const double now = clock.nsecsElapsed() / 1e6;
         gaps.append(now - lastTick - probeMilliseconds);
         lastTick = now;
+        const double used = threadMilliseconds();
+        work.append(used - lastTickWork);
+        lastTickWork = used;
     });
 
     // The keystroke counts at each text revision, to tell what was typed
@@ -224,6 +247,7 @@ Typing typeInto(QWidget *target, Editor *editor = nullptr, const ColourCheck *ch
     QObject::connect(&sampler, &QTimer::timeout, sample);
 
     lastTick = clock.nsecsElapsed() / 1e6;
+    lastTickWork = threadMilliseconds();
     probe.start(probeMilliseconds);
     typist.start(keyMilliseconds);
     sampler.start(sampleMilliseconds);
@@ -236,7 +260,7 @@ Typing typeInto(QWidget *target, Editor *editor = nullptr, const ColourCheck *ch
     }
     probe.stop();
     sampler.stop();
-    result.stalls = stallsOf(gaps);
+    result.stalls = stallsOf(gaps, work);
     return result;
 }
 
@@ -297,20 +321,25 @@ struct StallComparison
     double oursNinetyNinth = 0;
     double bare = 0;
     double bareNinetyNinth = 0;
+    double oursWork = 0;
+    double bareWork = 0;
 };
 
 StallComparison compareStalls(const QString &languageId, const QString &text)
 {
-    QList<double> ours, oursNinetyNinth, bare, bareNinetyNinth;
+    QList<double> ours, oursNinetyNinth, bare, bareNinetyNinth, oursWork, bareWork;
     for (int round = 0; round < stallRounds; ++round) {
         const Stalls toolkit = typingInBare(text).stalls;
         bare.append(toolkit.longest);
         bareNinetyNinth.append(toolkit.ninetyNinth);
+        bareWork.append(toolkit.longestWork);
         const Stalls editor = typingInWindow(languageId, text).stalls;
         ours.append(editor.longest);
         oursNinetyNinth.append(editor.ninetyNinth);
+        oursWork.append(editor.longestWork);
     }
-    return {median(ours), median(oursNinetyNinth), median(bare), median(bareNinetyNinth)};
+    return {median(ours), median(oursNinetyNinth), median(bare), median(bareNinetyNinth), median(oursWork),
+            median(bareWork)};
 }
 
 void measure(const QString &name, const QString &languageId, const QString &text)
@@ -355,6 +384,13 @@ void measure(const QString &name, const QString &languageId, const QString &text
                  .arg(stalls.bare, 0, 'f', 1)
                  .arg(stalls.bareNinetyNinth, 0, 'f', 1)
                  .arg(stalls.bare > 0 ? stalls.ours / stalls.bare : 0, 0, 'f', 2);
+    out() << QStringLiteral("%1  most GUI-thread CPU time between two ticks, median of %2 rounds: %3 ms, "
+                            "bare QPlainTextEdit %4 ms: %5x\n")
+                 .arg(QString(), -12)
+                 .arg(stallRounds)
+                 .arg(stalls.oursWork, 0, 'f', 1)
+                 .arg(stalls.bareWork, 0, 'f', 1)
+                 .arg(stalls.bareWork > 0 ? stalls.oursWork / stalls.bareWork : 0, 0, 'f', 2);
     out() << QStringLiteral("%1  wrong colours on screen: %2 of %3 samples, at most %4 characters\n")
                  .arg(QString(), -12)
                  .arg(ours.wrongSamples)
