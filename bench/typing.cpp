@@ -4,14 +4,18 @@
 // indented line in the middle of a 5 KB C++, a 100 KB JSON and a 350 KB C++
 // document. For each it reports:
 //
-// - the longest time the GUI thread does not answer: a timer due every 5 ms
-//   probes the event loop, and the longest gap between two of its ticks,
-//   less the 5 ms, is the longest stall; the same typing into a bare
-//   QPlainTextEdit with the same text, wrapped as the editor is and in its
-//   font, is what the toolkit itself costs. The two take turns for five
-//   rounds, without the colour samples below, and the medians are compared;
-//   so is the most CPU time the GUI thread used between two ticks, which
-//   leaves out the time other processes held the core;
+// - the longest time the GUI thread does not answer: a timer due every
+//   millisecond probes the event loop, which waits for events between them,
+//   and the longest gap between two of its ticks, less the millisecond, is
+//   the longest stall. A coarser probe would measure where a keystroke's work
+//   falls between two ticks more than the work. The same typing into a bare
+//   QPlainTextEdit with the same text, wrapped as the editor is, in its font
+//   and with a view of the same size, is what the toolkit itself costs: the
+//   horizontal scroll bar, repainted on every key once the typed line is the
+//   widest, then comes at the same keystroke for both. The two take turns
+//   for five rounds, without the colour samples below, and the medians are
+//   compared; so is the most CPU time the GUI thread used between two ticks,
+//   which leaves out the time other processes held the core;
 // - how right the colours on screen are: after every keystroke and every
 //   10 ms, the visible characters whose colour differs from the exact
 //   colours of the text as it is then (Prism's spans for it, worked out
@@ -52,7 +56,7 @@
 
 namespace {
 
-constexpr int probeMilliseconds = 5;
+constexpr int probeMilliseconds = 1;
 constexpr int sampleMilliseconds = 10;
 constexpr int keyMilliseconds = 40;
 constexpr int keysPerBurst = 8;
@@ -246,13 +250,16 @@ Typing typeInto(QWidget *target, Editor *editor = nullptr, const ColourCheck *ch
     QTimer sampler;
     QObject::connect(&sampler, &QTimer::timeout, sample);
 
+    // What showing the text and placing the cursor left to do, such as
+    // painting the view they scrolled, is not typing.
+    QTest::qWait(100);
     lastTick = clock.nsecsElapsed() / 1e6;
     lastTickWork = threadMilliseconds();
     probe.start(probeMilliseconds);
     typist.start(keyMilliseconds);
     sampler.start(sampleMilliseconds);
     while (typed < keystrokes || lastKeyOfBurst >= 0) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (!check && typed == keystrokes)
             break;
         if (lastKeyOfBurst >= 0 && clock.nsecsElapsed() / 1e6 - lastKeyOfBurst > 60000)
@@ -281,10 +288,10 @@ void placeCursor(QPlainTextEdit *edit, int position)
 }
 
 // Typing into a bare QPlainTextEdit with the text: what the toolkit itself
-// costs. Wrapped or not and in the font the editor uses, as those decide
-// what a keystroke costs: a line that grows past the widest one moves the
-// horizontal scroll bar on every key.
-Typing typingInBare(const QString &text)
+// costs. Wrapped or not, in the font the editor uses and with a view of the
+// size the editor's has, as those decide what a keystroke costs: a line that
+// grows past the widest one moves the horizontal scroll bar on every key.
+Typing typingInBare(const QString &text, const QSize &viewSize)
 {
     QPlainTextEdit bare;
     bare.resize(1000, 700);
@@ -294,6 +301,7 @@ Typing typingInBare(const QString &text)
     bare.show();
     if (!QTest::qWaitForWindowExposed(&bare))
         return {};
+    bare.resize(viewSize + bare.size() - bare.viewport()->size());
     placeCursor(&bare, insertionPoint(text));
     bare.setFocus();
     return typeInto(bare.viewport());
@@ -312,6 +320,14 @@ Typing typingInWindow(const QString &languageId, const QString &text)
     return typeInto(editor->viewport());
 }
 
+// The size of the editor's view of the text in a window of its own.
+QSize editorViewSize(const QString &languageId, const QString &text)
+{
+    Window window;
+    Editor *editor = showInWindow(window, languageId, text);
+    return editor ? editor->viewport()->size() : QSize(1000, 700);
+}
+
 // The longest stall is one moment out of hundreds, which other load on the
 // machine moves: the editor and the bare edit take turns, a few rounds, and
 // the medians are compared.
@@ -328,8 +344,9 @@ struct StallComparison
 StallComparison compareStalls(const QString &languageId, const QString &text)
 {
     QList<double> ours, oursNinetyNinth, bare, bareNinetyNinth, oursWork, bareWork;
+    const QSize viewSize = editorViewSize(languageId, text);
     for (int round = 0; round < stallRounds; ++round) {
-        const Stalls toolkit = typingInBare(text).stalls;
+        const Stalls toolkit = typingInBare(text, viewSize).stalls;
         bare.append(toolkit.longest);
         bareNinetyNinth.append(toolkit.ninetyNinth);
         bareWork.append(toolkit.longestWork);
