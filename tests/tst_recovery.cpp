@@ -149,6 +149,7 @@ public:
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("TMPDIR"), temporaryFiles.path());
         process.setProcessEnvironment(environment);
         process.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(childSwitch)} + arguments);
         return waitFor(until);
@@ -187,6 +188,9 @@ public:
         return process.waitForFinished(30000) && process.exitStatus() == QProcess::CrashExit;
     }
 
+    // The child's own temporary folders go in here: killed, it cannot
+    // remove them, and this goes once the child has ended.
+    QTemporaryDir temporaryFiles;
     QProcess process;
     QStringList lines;
 };
