@@ -27,8 +27,8 @@ void moveSpans(QList<TokenSpan> &spans, int position, int removed, int added)
             data[write++] = {position + added, span.end() - removedEnd, span.kind};
     }
     // A span that starts where the removed characters end, or where the
-    // added ones go in, stays out of them.
-    // Typing removes no span: the rest then only shifts, in place.
+    // added ones go in, stays out of them. When the change removed no span,
+    // as typing does, the rest only shifts, in place.
     if (write == read) {
         for (qsizetype i = read; i < spans.size(); ++i)
             data[i].start += shift;
