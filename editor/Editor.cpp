@@ -15,6 +15,8 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 
+#include <algorithm>
+
 // A document of the editor's own, with its layout, before anything attaches to it.
 static QTextDocument *newDocument(QObject *parent)
 {
@@ -267,6 +269,10 @@ void Editor::colourVisibleParts(const QList<ShownBlock> &shown)
 // colours.
 void Editor::keepShapesOf(const QList<ShownBlock> &shown)
 {
+    // Typing and most paints leave the same blocks on screen.
+    const auto keptIsShown = [](const QTextCursor &kept, const ShownBlock &s) { return kept.block() == s.block; };
+    if (std::equal(shapesKept.cbegin(), shapesKept.cend(), shown.cbegin(), shown.cend(), keptIsShown))
+        return;
     const auto isShown = [&shown](const QTextBlock &block) {
         return std::any_of(shown.cbegin(), shown.cend(), [&block](const ShownBlock &s) { return s.block == block; });
     };
