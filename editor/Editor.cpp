@@ -270,25 +270,31 @@ void Editor::colourVisibleParts(const QList<ShownBlock> &shown)
 void Editor::keepShapesOf(const QList<ShownBlock> &shown)
 {
     // Typing and most paints leave the same blocks on screen.
-    const auto keptIsShown = [](const QTextCursor &kept, const ShownBlock &s) { return kept.block() == s.block; };
-    if (std::equal(shapesKept.cbegin(), shapesKept.cend(), shown.cbegin(), shown.cend(), keptIsShown))
+    if (!shown.isEmpty() && keptCount == shown.size() && firstKept.block() == shown.first().block
+        && lastKept.block() == shown.last().block)
         return;
     const auto isShown = [&shown](const QTextBlock &block) {
         return std::any_of(shown.cbegin(), shown.cend(), [&block](const ShownBlock &s) { return s.block == block; });
     };
-    for (const QTextCursor &kept : std::as_const(shapesKept)) {
-        QTextLayout *layout = kept.block().layout();
-        if (isShown(kept.block()) || !layout->cacheEnabled())
-            continue;
-        layout->setCacheEnabled(false);
-        layout->beginLayout();
-        layout->endLayout();
+    if (!firstKept.isNull()) {
+        // Lines typed at the start of the first kept block move its cursor to
+        // the last of them.
+        QTextBlock block = firstKept.block().previous().isValid() ? firstKept.block().previous() : firstKept.block();
+        const QTextBlock end = lastKept.block().next();
+        for (; block.isValid() && block != end; block = block.next()) {
+            QTextLayout *layout = block.layout();
+            if (!layout->cacheEnabled() || isShown(block))
+                continue;
+            layout->setCacheEnabled(false);
+            layout->beginLayout();
+            layout->endLayout();
+        }
     }
-    shapesKept.clear();
-    for (const ShownBlock &block : shown) {
+    for (const ShownBlock &block : shown)
         block.block.layout()->setCacheEnabled(true);
-        shapesKept.append(QTextCursor(block.block));
-    }
+    firstKept = shown.isEmpty() ? QTextCursor() : QTextCursor(shown.first().block);
+    lastKept = shown.isEmpty() ? QTextCursor() : QTextCursor(shown.last().block);
+    keptCount = shown.size();
 }
 
 // Also called when only the viewport was resized, as when the vertical

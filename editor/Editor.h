@@ -93,8 +93,13 @@ private:
     QRectF paintedRowArea;
     QColor paintedRowColour;
     int gutterCurrentBlock = -1;
-    // On the blocks whose layouts keep their shapes; they move with the text.
-    QList<QTextCursor> shapesKept;
+    // The first and last of the blocks whose layouts keep their shapes, and
+    // how many they are. Shown blocks follow each other, so two cursors,
+    // which move with the text, find them all: the document moves each of
+    // its cursors that an edit shifts, at a cost, on every keystroke.
+    QTextCursor firstKept;
+    QTextCursor lastKept;
+    qsizetype keptCount = 0;
 };
 
 // The strip left of the text that shows line numbers.
