@@ -20,7 +20,7 @@
 #include <QToolButton>
 
 Window::Window()
-    : tabs(new QTabWidget(this))
+    : tabs(new DocumentTabs(this))
     , statusLabel(new QLabel(this))
     , unfoldButton(new QToolButton(this))
     , fileWatcher(createFileWatcher(this))
@@ -150,11 +150,11 @@ void Window::refreshStatus(Editor *editor)
     if (index < 0)
         return;
 
-    // Setting a tab's text, even the same text, lays the tab widget out again
-    // and repaints the whole window: not something to do on every keystroke.
+    // Setting a tab's text, even the same text, lays the tab strip out again
+    // and repaints it: not something to do on every keystroke.
     const QString title = literalLabel(tabTitle(editor));
     if (tabs->tabText(index) != title)
-        tabs->setTabText(index, title);
+        tabs->setTabTitle(index, title);
 
     if (editor != currentEditor())
         return;

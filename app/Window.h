@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/DocumentTabs.h"
+
 #include <QMainWindow>
 
 #include <functional>
@@ -10,7 +12,6 @@ class QActionGroup;
 class QFileSystemWatcher;
 class QLabel;
 class QMenu;
-class QTabWidget;
 class QToolButton;
 
 // A top-level window: a menu bar, a strip of editor tabs and a status bar.
@@ -67,7 +68,7 @@ public:
     void goToLine();
     void goToSymbol();
 
-    QTabWidget *tabs;
+    DocumentTabs *tabs;
     QLabel *statusLabel;
     QMenu *languageMenu = nullptr;
     QAction *darkEditorAction = nullptr;

@@ -2,8 +2,11 @@
 
 #include <QApplication>
 #include <QObject>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QSemaphore>
 #include <QTest>
+#include <QWidget>
 
 #include <memory>
 
@@ -32,6 +35,22 @@ private:
     std::unique_ptr<QTemporaryDir> settingsDirectory;
     std::unique_ptr<QTemporaryDir> stateDirectory;
     std::unique_ptr<Services> services;
+};
+
+// Collects what the widget is asked to paint.
+class PaintedRegion : public QObject
+{
+public:
+    explicit PaintedRegion(QWidget *watched) { watched->installEventFilter(this); }
+    QRegion region;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
 };
 
 // The first entry with the text in the window's menus, submenus included;

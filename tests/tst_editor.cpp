@@ -262,22 +262,6 @@ void EditorTest::currentLineIsMarked()
 enum class Repainted { TheLine, TheLineAndTheOneAbove, TheLineAndTheOneBelow, DownToTheBottom };
 Q_DECLARE_METATYPE(Repainted)
 
-// Collects what the widget is asked to paint.
-class PaintedRegion : public QObject
-{
-public:
-    explicit PaintedRegion(QWidget *watched) { watched->installEventFilter(this); }
-    QRegion region;
-
-protected:
-    bool eventFilter(QObject *, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint)
-            region += static_cast<QPaintEvent *>(event)->region();
-        return false;
-    }
-};
-
 void EditorTest::repaintCoversWhatChanged_data()
 {
     QTest::addColumn<bool>("wrap");

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QTabBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -27,6 +28,7 @@ private Q_SLOTS:
     void statusOnlyDescribesCurrentTab();
     void modifiedMarkerFollowsUndo();
     void typingLeavesTheTabStripAlone();
+    void modifiedMarkRepaintsOnlyTheTabStrip();
     void tabTitleShowsTheNameLiterally_data();
     void tabTitleShowsTheNameLiterally();
     void closeQuestionForTab_data();
@@ -176,6 +178,47 @@ void WindowTest::typingLeavesTheTabStripAlone()
     QCOMPARE(editor->toPlainText(), QStringLiteral("abcd"));
     QCOMPARE(tabStripPaints, 0);
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("Untitled *"));
+}
+
+// The first edit after opening widens the tab's title. The tab strip takes
+// the width it needs, and only the strip is repainted: not the editor's
+// frame and scroll bars, which are not opaque and so repaint with whatever
+// their parents repaint.
+void WindowTest::modifiedMarkRepaintsOnlyTheTabStrip()
+{
+    QTemporaryDir directory;
+    Window window;
+    window.openFile(writeFile(directory.filePath(QStringLiteral("notes.txt")), QByteArray("line\n").repeated(200)));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Editor *editor = window.currentEditor();
+    QVERIFY(editor->verticalScrollBar()->isVisible());
+    QTabBar *strip = window.tabs->tabBar();
+    const int titleWidth = strip->tabRect(0).width();
+    const QRect pages = editor->parentWidget()->geometry();
+
+    int stripPaints = 0;
+    EventCounter stripCounter(strip, QEvent::Paint, &stripPaints);
+    int scrollBarPaints = 0;
+    EventCounter scrollBarCounter(editor->verticalScrollBar(), QEvent::Paint, &scrollBarPaints);
+    PaintedRegion tabsPainted(window.tabs);
+    QTest::keyClick(editor, Qt::Key_A);
+    QCOMPARE(window.tabs->tabText(0), QStringLiteral("notes.txt *"));
+    // The strip is painted with the new title in the same pass as the rest.
+    QTRY_VERIFY(stripPaints > 0 && strip->tabRect(0).width() > titleWidth);
+    QCOMPARE(scrollBarPaints, 0);
+    QVERIFY2(tabsPainted.region.boundingRect().bottom() <= strip->geometry().bottom(),
+             qPrintable(QStringLiteral("painted down to %1, the strip ends at %2")
+                            .arg(tabsPainted.region.boundingRect().bottom())
+                            .arg(strip->geometry().bottom())));
+    QCOMPARE(editor->parentWidget()->geometry(), pages);
+
+    // QTabWidget's own layout puts everything where it already is.
+    const QRect placedStrip = strip->geometry();
+    QEvent styleChange(QEvent::StyleChange);
+    QCoreApplication::sendEvent(window.tabs, &styleChange);
+    QCOMPARE(strip->geometry(), placedStrip);
+    QCOMPARE(editor->parentWidget()->geometry(), pages);
 }
 
 void WindowTest::tabTitleShowsTheNameLiterally_data()
