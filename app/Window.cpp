@@ -3,6 +3,7 @@
 #include "app/ApplicationIcon.h"
 #include "app/Commands.h"
 #include "app/QuestionBox.h"
+#include "app/StatusLabel.h"
 #include "documents/WindowDiskChanges.h"
 #include "documents/WindowLastTabs.h"
 #include "documents/WindowRecovery.h"
@@ -14,14 +15,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
-#include <QLabel>
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
 Window::Window()
     : tabs(new DocumentTabs(this))
-    , statusLabel(new QLabel(this))
+    , statusLabel(new StatusLabel(this))
     , unfoldButton(new QToolButton(this))
     , fileWatcher(createFileWatcher(this))
 {
@@ -67,6 +67,8 @@ Editor *Window::newTab()
     tabs->setCurrentIndex(tabs->addTab(editor, QStringLiteral("Untitled")));
     connect(editor->document(), &QTextDocument::modificationChanged, this, [this, editor] { refreshStatus(editor); });
     connect(editor, &QPlainTextEdit::cursorPositionChanged, this, [this, editor] { refreshStatus(editor); });
+    // Selecting all with the cursor already at the end moves no cursor.
+    connect(editor, &QPlainTextEdit::selectionChanged, this, [this, editor] { refreshStatus(editor); });
     editor->syntax->notify = [this](const QString &message) { statusBar()->showMessage(message, noticeMilliseconds); };
     new SnapshotKeeper(this, editor);
     refreshStatus(editor);

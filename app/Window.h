@@ -10,9 +10,9 @@ class Editor;
 class QAction;
 class QActionGroup;
 class QFileSystemWatcher;
-class QLabel;
 class QMenu;
 class QToolButton;
+class StatusLabel;
 
 // A top-level window: a menu bar, a strip of editor tabs and a status bar.
 // Its operations are implemented next to the subsystem they belong to, in
@@ -69,7 +69,7 @@ public:
     void goToSymbol();
 
     DocumentTabs *tabs;
-    QLabel *statusLabel;
+    StatusLabel *statusLabel;
     QMenu *languageMenu = nullptr;
     QAction *darkEditorAction = nullptr;
     bool reuseFirstTab = true;

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/StatusLabel.h"
 #include "app/Window.h"
 #include "DialogAnswers.h"
 #include "editor/Editor.h"
@@ -15,7 +16,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLabel>
 #include <QMenu>
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "app/StatusLabel.h"
 #include "app/Window.h"
 #include "DialogAnswers.h"
 #include "documents/RecentFiles.h"
@@ -12,7 +13,6 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTabBar>
-#include <QLabel>
 #include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>

@@ -1,16 +1,17 @@
 #include "TestSupport.h"
 
+#include "app/StatusLabel.h"
 #include "app/Window.h"
 #include "DialogAnswers.h"
 #include "editor/Editor.h"
 #include "settings/Preferences.h"
 #include "syntax/Syntax.h"
 
-#include <QLabel>
 #include <QTabBar>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -29,6 +30,8 @@ private Q_SLOTS:
     void modifiedMarkerFollowsUndo();
     void typingLeavesTheTabStripAlone();
     void modifiedMarkRepaintsOnlyTheTabStrip();
+    void typingLeavesTheStatusBarsLayoutAlone();
+    void statusTextAlwaysFits();
     void tabTitleShowsTheNameLiterally_data();
     void tabTitleShowsTheNameLiterally();
     void closeQuestionForTab_data();
@@ -219,6 +222,57 @@ void WindowTest::modifiedMarkRepaintsOnlyTheTabStrip()
     QCoreApplication::sendEvent(window.tabs, &styleChange);
     QCOMPARE(strip->geometry(), placedStrip);
     QCOMPARE(editor->parentWidget()->geometry(), pages);
+}
+
+// The status line changes on every keystroke; the status bar keeps its
+// layout while the text still fits.
+void WindowTest::typingLeavesTheStatusBarsLayoutAlone()
+{
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Editor *editor = window.currentEditor();
+    QTest::keyClick(editor, Qt::Key_A);
+    QCoreApplication::processEvents();
+
+    int layouts = 0;
+    EventCounter counter(window.statusBar(), QEvent::LayoutRequest, &layouts);
+    int labelPaints = 0;
+    EventCounter painted(window.statusLabel, QEvent::Paint, &labelPaints);
+    QTest::keyClicks(editor, QStringLiteral("bcd"));
+    QCOMPARE(window.statusLabel->text(), QStringLiteral("Line 1  |  Column 5  |  Plain text  |  LF"));
+    QTRY_VERIFY(labelPaints > 0);
+    QCOMPARE(layouts, 0);
+}
+
+// However the status line grows and shrinks, the status bar shows all of it,
+// and gives back the room a much shorter text no longer needs.
+void WindowTest::statusTextAlwaysFits()
+{
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Editor *editor = window.currentEditor();
+    const auto fits = [&] {
+        const int needed = window.statusLabel->fontMetrics().horizontalAdvance(window.statusLabel->text());
+        return window.statusLabel->width() >= needed && window.statusLabel->isVisible();
+    };
+    QVERIFY(fits());
+    const int plainWidth = window.statusLabel->width();
+
+    editor->setPlainText(QString(120, QLatin1Char('x')));
+    editor->moveCursor(QTextCursor::End);
+    QTRY_VERIFY(fits());
+    editor->selectAll();
+    QVERIFY(window.statusLabel->text().endsWith(QStringLiteral("120 selected")));
+    QTRY_VERIFY(fits());
+    const int selectionWidth = window.statusLabel->width();
+    QVERIFY(selectionWidth > plainWidth);
+
+    editor->moveCursor(QTextCursor::Start);
+    QCOMPARE(window.statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  Plain text  |  LF"));
+    QTRY_VERIFY(window.statusLabel->width() < selectionWidth);
+    QVERIFY(fits());
 }
 
 void WindowTest::tabTitleShowsTheNameLiterally_data()
