@@ -162,13 +162,12 @@ void Window::refreshStatus(Editor *editor)
         return;
     unfoldButton->setVisible(editor->isReadOnly());
     const QTextCursor cursor = editor->textCursor();
-    QString status = QStringLiteral("Line %1  |  Column %2  |  %3  |  %4")
-                         .arg(cursor.blockNumber() + 1)
-                         .arg(cursor.positionInBlock() + 1)
-                         .arg(languageName(editor->syntax->language()), lineEndingName(editor->lineEnding));
+    QStringList fields{QStringLiteral("Line %1").arg(cursor.blockNumber() + 1),
+                       QStringLiteral("Column %1").arg(cursor.positionInBlock() + 1),
+                       languageName(editor->syntax->language()), lineEndingName(editor->lineEnding)};
     if (cursor.hasSelection())
-        status += QStringLiteral("  |  %1 selected").arg(cursor.selectionEnd() - cursor.selectionStart());
-    statusLabel->setText(status);
+        fields.append(QStringLiteral("%1 selected").arg(cursor.selectionEnd() - cursor.selectionStart()));
+    statusLabel->setFields(fields);
 }
 
 Editor *Window::currentEditor() const

@@ -9,6 +9,7 @@
 
 #include <QTabBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStatusBar>
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void modifiedMarkRepaintsOnlyTheTabStrip();
     void typingLeavesTheStatusBarsLayoutAlone();
     void statusTextAlwaysFits();
+    void statusRepaintsWhatChanged_data();
+    void statusRepaintsWhatChanged();
     void tabTitleShowsTheNameLiterally_data();
     void tabTitleShowsTheNameLiterally();
     void closeQuestionForTab_data();
@@ -273,6 +276,55 @@ void WindowTest::statusTextAlwaysFits()
     QCOMPARE(window.statusLabel->text(), QStringLiteral("Line 1  |  Column 1  |  Plain text  |  LF"));
     QTRY_VERIFY(window.statusLabel->width() < selectionWidth);
     QVERIFY(fits());
+}
+
+void WindowTest::statusRepaintsWhatChanged_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("lineFieldRepainted");
+
+    QTest::newRow("the column, as wide as before") << 2 << "Right" << false;
+    QTest::newRow("the column gains a digit") << 9 << "Right" << true;
+    QTest::newRow("the column loses a digit") << 10 << "Left" << true;
+    QTest::newRow("a selection comes") << 2 << "Shift+Right" << true;
+}
+
+// A keystroke repaints the column's field, and whatever moved with it; the
+// label then shows what a repaint of all of it shows.
+void WindowTest::statusRepaintsWhatChanged()
+{
+    QFETCH(int, column);
+    QFETCH(QString, key);
+    QFETCH(bool, lineFieldRepainted);
+
+    Window window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    Editor *editor = window.currentEditor();
+    editor->setPlainText(QStringLiteral("0123456789abcdef"));
+    QTextCursor cursor = editor->textCursor();
+    cursor.setPosition(column - 1);
+    editor->setTextCursor(cursor);
+    StatusLabel *label = window.statusLabel;
+    QTRY_VERIFY(label->text().startsWith(QStringLiteral("Line 1  |  Column %1  |").arg(column)));
+    QCoreApplication::processEvents();
+
+    PaintedRegion painted(label);
+    QTest::keySequence(editor, QKeySequence(key));
+    QTRY_VERIFY(!painted.region.isEmpty());
+    const QFontMetrics metrics = label->fontMetrics();
+    const int textLeft = label->width() - metrics.horizontalAdvance(label->text());
+    const QRect lineField(textLeft + 1, 0, metrics.horizontalAdvance(QStringLiteral("Line 1")) - 2, label->height());
+    QCOMPARE(painted.region.intersects(lineField), lineFieldRepainted);
+
+    const QRect shownArea(label->mapTo(&window, QPoint(0, 0)), label->size());
+    QScreen *screen = window.screen();
+    const QImage shown = screen->grabWindow(window.winId()).toImage().copy(shownArea);
+    label->repaint();
+    const QImage repainted = screen->grabWindow(window.winId()).toImage().copy(shownArea);
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown == repainted);
 }
 
 void WindowTest::tabTitleShowsTheNameLiterally_data()
