@@ -32,6 +32,7 @@ Editor::Editor()
     setDocument(newDocument(this));
     syntax = new Syntax(document());
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    measureNumberInk();
 
     connect(this, &QPlainTextEdit::blockCountChanged, this, [this](int) { updateGutterGeometry(); });
     connect(this, &QPlainTextEdit::updateRequest, this, [this](const QRect &rect, int dy) {
@@ -147,8 +148,18 @@ QWidget *Editor::topBar() const
 void Editor::changeEvent(QEvent *event)
 {
     QPlainTextEdit::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        measureNumberInk();
         updateGutterGeometry();
+    }
+}
+
+// The rows of a line number's row in which its digits may leave ink, with a
+// pixel of room on either side for smoothing.
+void Editor::measureNumberInk()
+{
+    const QFontMetrics metrics = fontMetrics();
+    numberInk = metrics.tightBoundingRect(QStringLiteral("0123456789")).translated(0, metrics.ascent()).adjusted(0, -1, 0, 1);
 }
 
 // Dropped files are for the window to open, not addresses to insert: the
@@ -329,12 +340,15 @@ void Editor::paintGutter(const QRect &area)
     QPainter painter(gutter);
     painter.fillRect(area, appliedTheme.gutterBackground);
 
-    const int numberWidth = fontMetrics().horizontalAdvance(lineNumberText(blockCount())) + 8;
+    // The numbers end where the gutter's margin before the text begins.
+    const int numberWidth = gutter->width() - 6;
     const int lineHeight = fontMetrics().height();
     for (const GutterRow &row : gutterRows()) {
-        if (row.top > area.bottom())
+        // The repaint of a line reaches a pixel or two into the rows above
+        // and below, where their numbers leave no ink.
+        if (row.top + numberInk.top() > area.bottom())
             break;
-        if (row.top + lineHeight <= area.top())
+        if (row.top + numberInk.bottom() < area.top())
             continue;
         painter.setPen(row.current ? appliedTheme.text : appliedTheme.lineNumber);
         painter.drawText(QRect(0, row.top, numberWidth, lineHeight), Qt::AlignRight | Qt::AlignTop,

@@ -85,6 +85,7 @@ private:
     bool insertIndentation(QKeyEvent *event);
     int topBarHeight() const;
     void placeMarginWidgets();
+    void measureNumberInk();
 
     QWidget *bar = nullptr;
     Theme appliedTheme;
@@ -93,6 +94,7 @@ private:
     QRectF paintedRowArea;
     QColor paintedRowColour;
     int gutterCurrentBlock = -1;
+    QRect numberInk;
     // The first and last of the blocks whose layouts keep their shapes, and
     // how many they are. Shown blocks follow each other, so two cursors,
     // which move with the text, find them all: the document moves each of

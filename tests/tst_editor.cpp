@@ -31,6 +31,7 @@ private Q_SLOTS:
     void hiddenBlocksTakeNoGutterSpace();
     void wrappedBlockGetsOneNumber();
     void currentLineIsMarked();
+    void gutterRepaintedInStripsLooksTheSame();
     void onlyShownBlocksKeepTheirShapes();
     void repaintCoversWhatChanged_data();
     void repaintCoversWhatChanged();
@@ -257,6 +258,30 @@ void EditorTest::currentLineIsMarked()
     for (const auto &row : rows)
         current.append(row.current);
     QCOMPARE(current, (QList<bool>{false, false, true, false}));
+}
+
+// The gutter redraws only the numbers whose digits reach into the area it
+// repaints. Repainted a pixel row at a time, it shows what a repaint of the
+// whole gutter shows: no number loses a row of its ink.
+void EditorTest::gutterRepaintedInStripsLooksTheSame()
+{
+    Editor editor;
+    editor.resize(300, 300);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    editor.setPlainText(linesOf(40));
+    editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(2)));
+    QCoreApplication::processEvents();
+
+    QScreen *screen = editor.screen();
+    const QRect gutterArea(editor.gutter->mapTo(&editor, QPoint(0, 0)), editor.gutter->size());
+    editor.gutter->repaint();
+    const QImage whole = screen->grabWindow(editor.winId()).toImage().copy(gutterArea);
+    for (int y = 0; y < editor.gutter->height(); ++y)
+        editor.gutter->repaint(0, y, editor.gutter->width(), 1);
+    const QImage inStrips = screen->grabWindow(editor.winId()).toImage().copy(gutterArea);
+    QVERIFY(!whole.isNull());
+    QVERIFY(inStrips == whole);
 }
 
 enum class Repainted { TheLine, TheLineAndTheOneAbove, TheLineAndTheOneBelow, DownToTheBottom };
