@@ -165,7 +165,7 @@ private:
     int *counter;
 };
 
-// Setting a tab's text lays out and repaints the whole window, even when the
+// Setting a tab's text lays the tab strip out and repaints it, even when the
 // text stays the same.
 void WindowTest::typingLeavesTheTabStripAlone()
 {
