@@ -96,9 +96,14 @@ static QString lineNumberText(int lineCount)
     return QString::number(qMax(1, lineCount));
 }
 
+// The gutter's room left of the widest number, and between the numbers and
+// the text.
+constexpr int gutterLeadingSpace = 8;
+constexpr int gutterTrailingSpace = 6;
+
 int Editor::gutterWidth() const
 {
-    return fontMetrics().horizontalAdvance(lineNumberText(blockCount())) + 14;
+    return gutterLeadingSpace + fontMetrics().horizontalAdvance(lineNumberText(blockCount())) + gutterTrailingSpace;
 }
 
 void Editor::updateGutterGeometry()
@@ -340,8 +345,7 @@ void Editor::paintGutter(const QRect &area)
     QPainter painter(gutter);
     painter.fillRect(area, appliedTheme.gutterBackground);
 
-    // The numbers end where the gutter's margin before the text begins.
-    const int numberWidth = gutter->width() - 6;
+    const int numberWidth = gutter->width() - gutterTrailingSpace;
     const int lineHeight = fontMetrics().height();
     for (const GutterRow &row : gutterRows()) {
         // The repaint of a line reaches a pixel or two into the rows above
