@@ -165,16 +165,25 @@ private:
     int *counter;
 };
 
+// Shows the window and types "a" into its editor: the tab is then marked
+// modified, and what that first edit changes is done.
+static bool showAndTypeOneKey(Window &window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window))
+        return false;
+    QTest::keyClick(window.currentEditor(), Qt::Key_A);
+    QCoreApplication::processEvents();
+    return true;
+}
+
 // Setting a tab's text lays the tab strip out and repaints it, even when the
 // text stays the same.
 void WindowTest::typingLeavesTheTabStripAlone()
 {
     Window window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(showAndTypeOneKey(window));
     Editor *editor = window.currentEditor();
-    QTest::keyClick(editor, Qt::Key_A);
-    QCoreApplication::processEvents();
     QCOMPARE(window.tabs->tabText(0), QStringLiteral("Untitled *"));
 
     int tabStripPaints = 0;
@@ -232,11 +241,8 @@ void WindowTest::modifiedMarkRepaintsOnlyTheTabStrip()
 void WindowTest::typingLeavesTheStatusBarsLayoutAlone()
 {
     Window window;
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(showAndTypeOneKey(window));
     Editor *editor = window.currentEditor();
-    QTest::keyClick(editor, Qt::Key_A);
-    QCoreApplication::processEvents();
 
     int layouts = 0;
     EventCounter counter(window.statusBar(), QEvent::LayoutRequest, &layouts);
