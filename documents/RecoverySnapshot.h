@@ -1,6 +1,6 @@
 #pragma once
 
-#include "documents/PieceText.h"
+#include "syntax/PieceText.h"
 
 #include <QByteArray>
 #include <QString>

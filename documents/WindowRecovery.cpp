@@ -1,7 +1,7 @@
 #include "documents/WindowRecovery.h"
 
 #include "app/Window.h"
-#include "documents/DocumentMirror.h"
+#include "syntax/DocumentMirror.h"
 #include "documents/EditorSnapshot.h"
 #include "documents/RecoveryStore.h"
 #include "documents/WindowDocuments.h"

@@ -1,7 +1,7 @@
 #include "TestSupport.h"
 
-#include "documents/DocumentMirror.h"
-#include "documents/PieceText.h"
+#include "syntax/DocumentMirror.h"
+#include "syntax/PieceText.h"
 #include "documents/TextFileCodec.h"
 #include "editor/Editor.h"
 #include "syntax/Syntax.h"

@@ -1,4 +1,4 @@
-#include "documents/PieceText.h"
+#include "syntax/PieceText.h"
 
 #include <utility>
 

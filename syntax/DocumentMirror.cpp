@@ -1,6 +1,4 @@
-#include "documents/DocumentMirror.h"
-
-#include "documents/TextFileCodec.h"
+#include "syntax/DocumentMirror.h"
 
 #include <QTextCursor>
 #include <QTextDocument>
@@ -8,8 +6,8 @@
 DocumentMirror::DocumentMirror(QTextDocument *followed, QObject *parent)
     : QObject(parent)
     , document(followed)
-    , copy(documentText(followed))
 {
+    copy = read(0, documentLength());
     // A document reports its changes only once it has a layout; its first
     // would report the whole text as added.
     followed->documentLayout();
@@ -23,7 +21,7 @@ void DocumentMirror::load(const QString &text, const std::function<void()> &setT
     loading = false;
     if (!document)
         return;
-    copy = text.size() == documentLength() ? PieceText(text) : PieceText(documentText(document));
+    copy = text.size() == documentLength() ? PieceText(text) : PieceText(read(0, documentLength()));
 }
 
 void DocumentMirror::follow(int reportedPosition, int removed, int added)
