@@ -1,12 +1,13 @@
 #include "documents/WindowRecovery.h"
 
 #include "app/Window.h"
-#include "syntax/DocumentMirror.h"
 #include "documents/EditorSnapshot.h"
 #include "documents/RecoveryStore.h"
 #include "documents/WindowDocuments.h"
 #include "editor/Editor.h"
 #include "editor/MessageBar.h"
+#include "syntax/DocumentMirror.h"
+#include "syntax/Syntax.h"
 
 #include <QDir>
 #include <QMessageBox>
@@ -32,8 +33,6 @@ SnapshotKeeper::SnapshotKeeper(Window *owner, Editor *tab)
         else
             drop();
     });
-    if (recoveryStore())
-        mirror();
 }
 
 // The editor goes, and its edits with it: closed with Discard, or the
@@ -65,7 +64,7 @@ void SnapshotKeeper::writeNow()
         if (window)
             window->statusBar()->showMessage(problem);
     };
-    store->write(snapshotId, snapshotOf(editor, mirror()->text()), editor->diskBytes, tell);
+    store->write(snapshotId, snapshotOf(editor, editor->syntax->mirror()->text()), editor->diskBytes, tell);
 }
 
 void SnapshotKeeper::drop()
@@ -75,27 +74,9 @@ void SnapshotKeeper::drop()
         store->remove(snapshotId);
 }
 
-void SnapshotKeeper::loadText(const QString &text)
-{
-    if (followed)
-        followed->load(text, [this, &text] { editor->setPlainText(text); });
-    else
-        editor->setPlainText(text);
-}
-
-DocumentMirror *SnapshotKeeper::mirror()
-{
-    if (!followed)
-        followed = new DocumentMirror(editor->document(), this);
-    return followed;
-}
-
 void loadFileText(Editor *editor, const QString &text)
 {
-    if (SnapshotKeeper *keeper = SnapshotKeeper::of(editor))
-        keeper->loadText(text);
-    else
-        editor->setPlainText(text);
+    editor->syntax->mirror()->load(text, [editor, &text] { editor->setPlainText(text); });
 }
 
 void dropSnapshots(Window *window)

@@ -4,7 +4,6 @@
 #include <QPointer>
 #include <QTimer>
 
-class DocumentMirror;
 class Editor;
 class Window;
 
@@ -13,13 +12,10 @@ class Window;
 // the store's writer, and removed once the edits are saved, undone or let
 // go, and when the tab goes. Every tab has one, as a child of its editor.
 //
-// The text comes from a copy of the document that follows every change
-// (DocumentMirror), so that taking it costs the GUI thread the same for a
-// document of any length. A tab made while a store is in service has it
-// from the start, when the document is still empty, and a file's text
-// joins it shared, as opening decoded it (loadFileText()); a tab made
-// without a store starts one, reading its document once, for its first
-// snapshot.
+// The text comes from the copy of the document that its highlighter keeps
+// up to date with every change (Syntax::mirror()), so that taking it costs
+// the GUI thread the same for a document of any length. A file's text
+// joins that copy shared, as opening decoded it (loadFileText()).
 class SnapshotKeeper : public QObject
 {
     Q_OBJECT
@@ -40,23 +36,18 @@ public:
     // Removes the snapshot; the next edit writes one again.
     void drop();
 
-    // Gives the editor a whole new text; see loadFileText().
-    void loadText(const QString &text);
-
 private:
     void restart();
-    DocumentMirror *mirror();
 
     QPointer<Window> window;
     Editor *editor;
     const int snapshotId;
     QTimer delay;
-    DocumentMirror *followed = nullptr;
 };
 
 // Gives the editor a file's text as opening decoded it (decodeTextFile():
-// LF line breaks, nothing the document would change), which the tab's copy
-// for snapshots then shares instead of copying it.
+// LF line breaks, nothing the document would change), which the copy its
+// highlighter keeps then shares instead of copying it.
 void loadFileText(Editor *editor, const QString &text);
 
 // Removes the snapshots of the window's tabs: as it closes, their edits have

@@ -181,7 +181,7 @@ Result tokenize(State &state, Engine &self, const JobPointer &job, const Request
     state.changed.notify_all();
 
     const QJSValue aeTokens = self.engine->globalObject().property(QStringLiteral("aeTokens"));
-    const QJSValue output = aeTokens.call({request.languageId, request.grammar, request.text});
+    const QJSValue output = aeTokens.call({request.languageId, request.grammar, request.text.toString()});
 
     bool interrupted = false;
     bool stopped = false;

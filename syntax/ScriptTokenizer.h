@@ -1,5 +1,6 @@
 #pragma once
 
+#include "syntax/PieceText.h"
 #include "syntax/TokenSpan.h"
 
 #include <QList>
@@ -33,7 +34,9 @@ public:
     {
         QString languageId;
         QString grammar;
-        QString text;
+        // Joined into one string on the engine's thread: the caller hands
+        // over a copy that costs the same for a text of any length.
+        PieceText text;
     };
 
     struct Result

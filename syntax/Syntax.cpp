@@ -2,6 +2,7 @@
 
 #include "languages/Languages.h"
 #include "syntax/CustomLexer.h"
+#include "syntax/DocumentMirror.h"
 #include "syntax/ScriptTokenizer.h"
 #include "syntax/SpanEdits.h"
 #include "syntax/Themes.h"
@@ -37,6 +38,8 @@ Syntax::Syntax(QTextDocument *document)
     debounceTimer->setSingleShot(true);
     debounceTimer->setInterval(debounceMilliseconds);
     connect(debounceTimer, &QTimer::timeout, this, [this] { retokenizeAfterEdit(); });
+    // Made first, so that it has followed a change before followEdit() sees it.
+    documentCopy = new DocumentMirror(document, this);
     // The base class would colour the changed blocks again by calling
     // highlightBlock(), which goes through a format per character of the
     // block and sets the block's formats whether they changed or not: on a
@@ -48,6 +51,11 @@ Syntax::Syntax(QTextDocument *document)
 
 Syntax::~Syntax()
 {
+    // The base class clears the document's colours as it lets the document
+    // go, which the document reports as a change: by then this is no Syntax.
+    if (QTextDocument *followed = document())
+        disconnect(followed, nullptr, this, nullptr);
+    delete documentCopy;
     if (ScriptTokenizer *tokenizer = scriptTokenizer())
         tokenizer->forget(this);
 }
@@ -72,7 +80,7 @@ void Syntax::retokenize()
     const QString askedLanguageId = currentLanguageId;
     answerPending = true;
     askedRevisions.append(asked);
-    scriptTokenizer()->request(this, {currentLanguageId, currentLanguage.grammar(), document()->toPlainText()},
+    scriptTokenizer()->request(this, {currentLanguageId, currentLanguage.grammar(), documentCopy->text()},
                                [this, asked, askedLanguageId](const ScriptTokenizer::Result &result) {
                                    takeAnswer(asked, askedLanguageId, result);
                                });
@@ -153,7 +161,7 @@ void Syntax::retokenizeNow()
     if (ScriptTokenizer *tokenizer = scriptTokenizer())
         tokenizer->forget(this);
     applyAnswer(scriptTokenizer()->tokenizeNow(
-        {currentLanguageId, currentLanguage.grammar(), document()->toPlainText()}));
+        {currentLanguageId, currentLanguage.grammar(), documentCopy->text()}));
 }
 
 // Plain text, custom languages, texts too long to colour and a program
@@ -186,7 +194,7 @@ bool Syntax::tokenizeWithoutScript()
         // The lexer appends to the span list; the list in force stays until
         // the new one replaces it.
         QList<TokenSpan> previous = std::exchange(spanList, {});
-        tokenizeCustom(document()->toPlainText(), language);
+        tokenizeCustom(documentCopy->text().toString(), language);
         spans = std::exchange(spanList, std::move(previous));
     }
     setSpans(std::move(spans));

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class DocumentMirror;
 class QTextBlock;
 struct Theme;
 
@@ -81,6 +82,11 @@ public:
 
     const QList<TokenSpan> &spans() const { return spanList; }
 
+    // A copy of the text that follows every change of it, as saving writes
+    // it: what each request hands to the script engine, and what recovery
+    // snapshots take. Handing it over costs the same for any length.
+    DocumentMirror *mirror() const { return documentCopy; }
+
     QTimer *debounceTimer;
     // Tells the user, once, why the document shows no colours (too long, or
     // too slow to tokenise); set by whoever shows the document.
@@ -116,6 +122,7 @@ private:
     void setSpans(QList<TokenSpan> spans);
     void tell(Notice notice);
 
+    DocumentMirror *documentCopy = nullptr;
     QString currentLanguageId;
     Language currentLanguage;
     QList<TokenSpan> spanList;

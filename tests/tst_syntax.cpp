@@ -2,6 +2,7 @@
 
 #include "app/Services.h"
 #include "app/Window.h"
+#include "documents/TextFileCodec.h"
 #include "editor/Editor.h"
 #include "languages/Catalogue.h"
 #include "languages/Languages.h"
@@ -469,6 +470,38 @@ private Q_SLOTS:
         const QVariantList seen = evaluateInScriptEngine(QStringLiteral("globalThis.seen")).toList();
         QCOMPARE(seen, (QVariantList{QStringLiteral("string"), QStringLiteral("string"), QStringLiteral("string"), fixtureId,
                                      fixtureGrammar, QStringLiteral("one\ntwo\n"), 3}));
+    }
+
+    // The script gets the text as saving writes it, with the characters the
+    // toolkit's plain-text export would change, and as the edits since left
+    // it: the copy that follows the document, not a fresh export.
+    void scriptGetsTheTextAsSaved_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typed");
+
+        QTest::newRow("no-break space") << QStringLiteral("int\u00a0x;\n\u00a0#include <a>\n") << QString();
+        QTest::newRow("line separator") << QStringLiteral("a\u2028b") << QString();
+        QTest::newRow("blocks typed") << QStringLiteral("one\ntwo") << QStringLiteral("x\ny\n");
+        QTest::newRow("no-break space typed") << QStringLiteral("one") << QStringLiteral("\u00a0");
+    }
+
+    void scriptGetsTheTextAsSaved()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, typed);
+
+        fakeTokens(R"(function (id, grammar, source) { globalThis.seen = source; return []; })");
+        Editor editor;
+        editor.setPlainText(text);
+        editor.syntax->setLanguage(fixtureId);
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+        QTextCursor(editor.document()).insertText(typed);
+        editor.syntax->retokenize();
+        QVERIFY(waitForCurrentSpans(editor.syntax));
+
+        QCOMPARE(evaluateInScriptEngine(QStringLiteral("globalThis.seen")).toString(), typed + text);
+        QCOMPARE(documentText(editor.document()), typed + text);
     }
 
     // In a long text the tokenizer searches long stretches without cutting
