@@ -24,9 +24,10 @@
 // - how soon they are all exact after the last keystroke of a burst, against
 //   the re-tokenise delay plus one tokenising of the text.
 //
-// Then the GUI thread's time to apply an answer after one keystroke in the
-// 350 KB C++ document, against re-colouring the whole document as every
-// answer once did. Last, the longest stall with recovery snapshots kept as
+// Then the GUI thread's time to ask for spans after one keystroke in the
+// 350 KB C++ document, against the copy of the text that every request once
+// made, and its time to apply the answer, against re-colouring the whole
+// document as every answer once did. Last, the longest stall with recovery snapshots kept as
 // shipped, without them, and with one taken in every pause between bursts:
 // each way typed three times, the ways in turn, so that other load on the
 // machine falls on all of them alike, and the medians compared; and the
@@ -431,9 +432,26 @@ void measure(const QString &name, const QString &languageId, const QString &text
     out().flush();
 }
 
-// One keystroke in the middle of the document, then its answer: the time the
-// GUI thread takes to apply it, against re-colouring every block.
-void measureApplyingAnswers(const QString &text, int runs)
+// A line of the report for the 350 KB document: the median and longest of
+// some times, against the median of others.
+void reportAgainst(const QString &what, const QList<double> &times, const QString &against,
+                   const QList<double> &others)
+{
+    out() << QStringLiteral("C++ 350 KB    %1: median %2 ms, longest %3 ms; %4: median %5 ms: %6x\n")
+                 .arg(what)
+                 .arg(median(times), 0, 'f', 3)
+                 .arg(*std::max_element(times.cbegin(), times.cend()), 0, 'f', 3)
+                 .arg(against)
+                 .arg(median(others), 0, 'f', 3)
+                 .arg(median(times) / median(others), 0, 'f', 3);
+    out().flush();
+}
+
+// One keystroke in the middle of the document, then its request and its
+// answer: the time the GUI thread takes to ask, against a copy of the text
+// through the toolkit's plain-text export as every request once made, and
+// the time it takes to apply the answer, against re-colouring every block.
+void measureAskingAndApplying(const QString &text, int runs)
 {
     Window window;
     Editor *editor = showInWindow(window, QStringLiteral("cpp"), text);
@@ -441,12 +459,18 @@ void measureApplyingAnswers(const QString &text, int runs)
         return;
     placeCursor(editor, insertionPoint(text));
 
+    QList<double> asking;
+    QList<double> exporting;
     QList<double> applying;
     QList<double> wholeDocument;
     for (int i = 0; i < runs; ++i) {
         QTest::keyClick(editor->viewport(), 'x');
         editor->syntax->debounceTimer->stop();
-        editor->syntax->retokenize();
+        asking.append(millisecondsOf([editor] { editor->syntax->retokenize(); }));
+        exporting.append(millisecondsOf([editor] {
+            if (editor->document()->toPlainText().size() != editor->document()->characterCount() - 1)
+                out() << "the export has another length\n";
+        }));
         if (!QTest::qWaitFor([] { return scriptTokenizer()->isBusy(); }, 5000))
             out() << "the request was not taken up in run " << i << '\n';
         // Served after the request in progress, whose answer is then posted.
@@ -457,13 +481,10 @@ void measureApplyingAnswers(const QString &text, int runs)
         wholeDocument.append(millisecondsOf([editor] { editor->syntax->recolour(); }));
         QCoreApplication::processEvents();
     }
-    out() << QStringLiteral("C++ 350 KB    applying an answer after a keystroke: median %1 ms, longest %2 ms; "
-                            "re-colouring the whole document: median %3 ms: %4x\n")
-                 .arg(median(applying), 0, 'f', 2)
-                 .arg(*std::max_element(applying.cbegin(), applying.cend()), 0, 'f', 2)
-                 .arg(median(wholeDocument), 0, 'f', 2)
-                 .arg(median(applying) / median(wholeDocument), 0, 'f', 3);
-    out().flush();
+    reportAgainst(QStringLiteral("asking for spans after a keystroke"), asking,
+                  QStringLiteral("a copy of the text by the plain-text export"), exporting);
+    reportAgainst(QStringLiteral("applying an answer after a keystroke"), applying,
+                  QStringLiteral("re-colouring the whole document"), wholeDocument);
 }
 
 void measureRecoverySnapshots(const QString &name, const QString &languageId, const QString &text, int rounds)
@@ -519,7 +540,7 @@ int main(int argc, char *argv[])
     measure(QStringLiteral("C++ 5 KB"), QStringLiteral("cpp"), ringBufferSource(5 * 1024));
     measure(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonRecords(100 * 1024, false));
     measure(QStringLiteral("C++ 350 KB"), QStringLiteral("cpp"), ringBufferSource(350 * 1024));
-    measureApplyingAnswers(ringBufferSource(350 * 1024), 15);
+    measureAskingAndApplying(ringBufferSource(350 * 1024), 15);
     measureRecoverySnapshots(QStringLiteral("JSON 100 KB"), QStringLiteral("json"), jsonRecords(100 * 1024, false), 3);
     measureRecoverySnapshots(QStringLiteral("C++ 350 KB"), QStringLiteral("cpp"), ringBufferSource(350 * 1024), 3);
     return 0;
