@@ -117,11 +117,14 @@ int Editor::topBarHeight() const
     return bar ? bar->sizeHint().height() : 0;
 }
 
+// The gutter is as tall as the view: below it, the horizontal scroll bar
+// runs under the gutter too, and a gutter reaching into it would paint a
+// number over the bar's arrow.
 void Editor::placeMarginWidgets()
 {
     const QRect area = contentsRect();
     const int top = topBarHeight();
-    gutter->setGeometry(area.left(), area.top() + top, gutterWidth(), area.height() - top);
+    gutter->setGeometry(area.left(), area.top() + top, gutterWidth(), viewport()->height());
     if (bar) {
         // Over the gutter and the text; the vertical scroll bar keeps its full height.
         bar->setGeometry(area.left(), area.top(), viewport()->geometry().right() + 1 - area.left(), top);

@@ -119,6 +119,12 @@ void EditorTest::gutterSitsLeftOfText()
 
     editor.resize(500, 200);
     QCOMPARE(editor.gutter->height(), editor.contentsRect().height());
+
+    // The horizontal scroll bar runs under the gutter as well.
+    editor.setPlainText(QString(200, QLatin1Char('w')));
+    QCoreApplication::processEvents();
+    QVERIFY(editor.horizontalScrollBar()->isVisible());
+    QCOMPARE(editor.gutter->geometry().bottom(), editor.viewport()->geometry().bottom());
 }
 
 // The blocks on screen keep their shaped text between paints; each one the
