@@ -2,6 +2,8 @@
 
 #include <QTextBlock>
 
+#include <algorithm>
+
 EditorDocumentLayout::EditorDocumentLayout(QTextDocument *document)
     : QPlainTextDocumentLayout(document)
 {
@@ -27,13 +29,17 @@ QRectF EditorDocumentLayout::blockBoundingRect(const QTextBlock &block) const
 // below it changed but its place, so the change is handed on as that block's
 // new text alone, and the view repaints the block. Colours clear the block's
 // lines before the plain layout could compare its height, so its line count
-// tells whether the blocks below moved.
+// tells whether the blocks below moved. Characters removed from one block,
+// such as a selection to the end of the line, are handed on as a change at
+// their place in it.
 void EditorDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument *document = this->document();
     const QTextBlock block = document->findBlock(from);
-    const bool withinOneBlock = charsAdded > 0 && block.isValid() && block.isVisible() && block.lineCount() > 0
-        && document->blockCount() == blockCountSeen && document->findBlock(from + charsAdded - 1) == block;
+    const int changed = std::max(charsAdded, 1);
+    const bool withinOneBlock = (charsAdded > 0 || charsRemoved > 0) && block.isValid() && block.isVisible()
+        && block.lineCount() > 0 && document->blockCount() == blockCountSeen
+        && document->findBlock(from + changed - 1) == block;
     blockCountSeen = document->blockCount();
     if (!withinOneBlock) {
         QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
@@ -51,7 +57,7 @@ void EditorDocumentLayout::documentChanged(int from, int charsRemoved, int chars
             Q_EMIT update();
         return;
     }
-    QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded);
+    QPlainTextDocumentLayout::documentChanged(from, 0, changed);
     if (block.lineCount() != linesBefore)
         Q_EMIT update();
 }

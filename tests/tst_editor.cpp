@@ -299,20 +299,30 @@ void EditorTest::repaintCoversWhatChanged_data()
     QTest::addColumn<int>("line");
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("languageId");
     QTest::addColumn<Repainted>("repainted");
 
     // Digits at the start of an indented line take no colour of their own
     // at first, and the answer then colours them: both change the line.
-    QTest::newRow("digits in a line") << false << 3 << 4 << "12" << Repainted::TheLine;
-    QTest::newRow("a word into a string") << false << 2 << 20 << "abc" << Repainted::TheLine;
-    QTest::newRow("a line that wraps onto a second row") << true << 3 << 10 << QString(200, QLatin1Char('x'))
+    QTest::newRow("digits in a line") << false << 3 << 4 << "12" << "cpp" << Repainted::TheLine;
+    QTest::newRow("a word into a string") << false << 2 << 20 << "abc" << "cpp" << Repainted::TheLine;
+    QTest::newRow("a line that wraps onto a second row") << true << 3 << 10 << QString(200, QLatin1Char('x')) << "cpp"
                                                          << Repainted::DownToTheBottom;
-    QTest::newRow("Return splits a line") << false << 3 << 8 << "<Return>" << Repainted::DownToTheBottom;
-    QTest::newRow("Backspace joins two lines") << false << 3 << 0 << "<Backspace>" << Repainted::DownToTheBottom;
-    QTest::newRow("Down goes to the next line") << false << 3 << 4 << "<Down>" << Repainted::TheLineAndTheOneAbove;
-    QTest::newRow("Up goes to the line above") << false << 3 << 4 << "<Up>" << Repainted::TheLineAndTheOneBelow;
-    QTest::newRow("a selection takes the active row away") << false << 3 << 4 << "<Shift+Right>" << Repainted::TheLine;
-    QTest::newRow("End goes to the second row of a wrapped line") << true << 8 << 4 << "<End>"
+    QTest::newRow("Return splits a line") << false << 3 << 8 << "<Return>" << "cpp" << Repainted::DownToTheBottom;
+    QTest::newRow("Backspace joins two lines") << false << 3 << 0 << "<Backspace>" << "cpp"
+                                               << Repainted::DownToTheBottom;
+    QTest::newRow("a selection to the end of a line deleted") << false << 3 << 4 << "<Shift+End, Delete>" << "cpp"
+                                                              << Repainted::TheLine;
+    // Without colours that change with it, the removal is the whole change.
+    QTest::newRow("a selection to the end of a plain line deleted") << false << 3 << 4 << "<Shift+End, Delete>" << ""
+                                                                    << Repainted::TheLine;
+    QTest::newRow("Down goes to the next line") << false << 3 << 4 << "<Down>" << "cpp"
+                                                << Repainted::TheLineAndTheOneAbove;
+    QTest::newRow("Up goes to the line above") << false << 3 << 4 << "<Up>" << "cpp"
+                                               << Repainted::TheLineAndTheOneBelow;
+    QTest::newRow("a selection takes the active row away") << false << 3 << 4 << "<Shift+Right>" << "cpp"
+                                                           << Repainted::TheLine;
+    QTest::newRow("End goes to the second row of a wrapped line") << true << 8 << 4 << "<End>" << "cpp"
                                                                  << Repainted::TheLineAndTheOneAbove;
 }
 
@@ -325,6 +335,7 @@ void EditorTest::repaintCoversWhatChanged()
     QFETCH(int, line);
     QFETCH(int, column);
     QFETCH(QString, typed);
+    QFETCH(QString, languageId);
     QFETCH(Repainted, repainted);
 
     Preferences::setWrap(wrap);
@@ -346,7 +357,7 @@ void EditorTest::repaintCoversWhatChanged()
                                        "// ")
                         + QString(editor.viewport()->width() * 3 / 2 / editor.fontMetrics().horizontalAdvance(QLatin1Char('w')),
                                   QLatin1Char('w')));
-    editor.syntax->setLanguage(QStringLiteral("cpp"));
+    editor.syntax->setLanguage(languageId);
     QVERIFY(waitForCurrentSpans(editor.syntax));
     QTextCursor cursor(editor.document()->findBlockByNumber(line));
     cursor.setPosition(cursor.position() + column);
