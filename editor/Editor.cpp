@@ -31,6 +31,12 @@ Editor::Editor()
 {
     setDocument(newDocument(this));
     syntax = new Syntax(document());
+    // The lines stay where they are when the view only grows or shrinks in
+    // height, as when the horizontal scroll bar comes with the first line
+    // wider than the view: then only a newly shown strip needs painting, not
+    // every coloured line again. A change of width lays the text out anew,
+    // and the view repaints all of it itself.
+    viewport()->setAttribute(Qt::WA_StaticContents);
     setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     measureNumberInk();
 

@@ -35,6 +35,8 @@ private Q_SLOTS:
     void onlyShownBlocksKeepTheirShapes();
     void repaintCoversWhatChanged_data();
     void repaintCoversWhatChanged();
+    void viewLooksRightAfterItsSizeChanges_data();
+    void viewLooksRightAfterItsSizeChanges();
 };
 
 static QString linesOf(int count)
@@ -392,6 +394,120 @@ void EditorTest::repaintCoversWhatChanged()
     QScreen *screen = editor.screen();
     const QImage shown = screen->grabWindow(editor.winId()).toImage();
     // A repaint of the editor leaves its children as they were drawn.
+    editor.repaint();
+    editor.viewport()->repaint();
+    editor.gutter->repaint();
+    const QImage repaintedWhole = screen->grabWindow(editor.winId()).toImage();
+    QVERIFY(!shown.isNull());
+    QVERIFY(shown == repaintedWhole);
+}
+
+enum class SizeChange {
+    HorizontalScrollBarComes,
+    HorizontalScrollBarGoes,
+    TopBarOpens,
+    TopBarCloses,
+    VerticalScrollBarComesOverWrappedLines,
+    EditorGetsShorter,
+    EditorGrowsTaller
+};
+Q_DECLARE_METATYPE(SizeChange)
+
+void EditorTest::viewLooksRightAfterItsSizeChanges_data()
+{
+    QTest::addColumn<SizeChange>("change");
+    QTest::addColumn<bool>("onlyWhatIsNewPainted");
+
+    QTest::newRow("the horizontal scroll bar comes") << SizeChange::HorizontalScrollBarComes << true;
+    QTest::newRow("the horizontal scroll bar goes") << SizeChange::HorizontalScrollBarGoes << true;
+    QTest::newRow("a bar opens above the text") << SizeChange::TopBarOpens << false;
+    QTest::newRow("the bar above the text closes") << SizeChange::TopBarCloses << false;
+    QTest::newRow("the vertical scroll bar comes over wrapped lines")
+        << SizeChange::VerticalScrollBarComesOverWrappedLines << false;
+    QTest::newRow("the editor gets shorter") << SizeChange::EditorGetsShorter << false;
+    QTest::newRow("the editor grows taller") << SizeChange::EditorGrowsTaller << false;
+}
+
+// The view keeps its lines in place when it only changes height, so that a
+// scroll bar coming or going costs the typed line and the strip it uncovers,
+// not a repaint of every line; and after any change of size, the screen
+// shows what a full repaint of the editor shows.
+void EditorTest::viewLooksRightAfterItsSizeChanges()
+{
+    QFETCH(SizeChange, change);
+    QFETCH(bool, onlyWhatIsNewPainted);
+
+    const bool wrapped = change == SizeChange::VerticalScrollBarComesOverWrappedLines;
+    Preferences::setWrap(wrapped);
+    const int flashTime = QApplication::cursorFlashTime();
+    QApplication::setCursorFlashTime(0);
+    const auto restoreFlashTime = qScopeGuard([flashTime] { QApplication::setCursorFlashTime(flashTime); });
+    Editor editor;
+    editor.resize(500, 400);
+    editor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&editor));
+    const int wideLength =
+        editor.viewport()->width() * 3 / 2 / editor.fontMetrics().horizontalAdvance(QLatin1Char('w'));
+    const QString wideText(wideLength, QLatin1Char('w'));
+    if (wrapped)
+        editor.setPlainText(QStringList(3, wideText).join(QLatin1Char('\n')));
+    else if (change == SizeChange::HorizontalScrollBarGoes)
+        editor.setPlainText(linesOf(40) + QLatin1Char('\n') + wideText);
+    else
+        editor.setPlainText(linesOf(40));
+    if (change == SizeChange::TopBarCloses)
+        editor.setTopBar(new MessageBar(QStringLiteral("The file changed on disk.")));
+    editor.setTextCursor(QTextCursor(editor.document()->findBlockByNumber(2)));
+    QCoreApplication::processEvents();
+    QScrollBar *horizontal = editor.horizontalScrollBar();
+    QCOMPARE(horizontal->isVisible(), change == SizeChange::HorizontalScrollBarGoes);
+    QCOMPARE(editor.verticalScrollBar()->isVisible(), !wrapped);
+
+    PaintedRegion painted(editor.viewport());
+    QTextCursor cursor = editor.textCursor();
+    switch (change) {
+    case SizeChange::HorizontalScrollBarComes:
+        cursor.movePosition(QTextCursor::EndOfBlock);
+        cursor.insertText(wideText);
+        break;
+    case SizeChange::HorizontalScrollBarGoes:
+        cursor.movePosition(QTextCursor::End);
+        cursor.movePosition(QTextCursor::StartOfBlock, QTextCursor::KeepAnchor);
+        cursor.removeSelectedText();
+        break;
+    case SizeChange::TopBarOpens:
+        editor.setTopBar(new MessageBar(QStringLiteral("The file changed on disk.")));
+        break;
+    case SizeChange::TopBarCloses:
+        editor.setTopBar(nullptr);
+        break;
+    case SizeChange::VerticalScrollBarComesOverWrappedLines:
+        cursor.movePosition(QTextCursor::End);
+        cursor.insertText(QLatin1Char('\n') + linesOf(40));
+        break;
+    case SizeChange::EditorGetsShorter:
+        editor.resize(editor.width(), editor.height() - 50);
+        break;
+    case SizeChange::EditorGrowsTaller:
+        editor.resize(editor.width(), editor.height() + 50);
+        break;
+    }
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+
+    if (change == SizeChange::HorizontalScrollBarComes || change == SizeChange::HorizontalScrollBarGoes)
+        QCOMPARE(horizontal->isVisible(), change == SizeChange::HorizontalScrollBarComes);
+    if (wrapped)
+        QVERIFY(editor.verticalScrollBar()->isVisible());
+    const QRect view = editor.viewport()->rect();
+    if (onlyWhatIsNewPainted) {
+        QVERIFY2(!(QRegion(view) - painted.region).isEmpty(), "the whole view was painted again");
+        if (change == SizeChange::HorizontalScrollBarGoes)
+            QVERIFY(painted.region.contains(QPoint(view.center().x(), view.bottom())));
+    }
+
+    QScreen *screen = editor.screen();
+    const QImage shown = screen->grabWindow(editor.winId()).toImage();
     editor.repaint();
     editor.viewport()->repaint();
     editor.gutter->repaint();
