@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <utility>
+
 class EditorTest : public QObject
 {
     Q_OBJECT
@@ -292,6 +294,19 @@ void EditorTest::gutterRepaintedInStripsLooksTheSame()
     QVERIFY(inStrips == whole);
 }
 
+// The editor as the screen shows it, and as the screen shows it once the
+// editor, its view and its gutter are painted whole again.
+static std::pair<QImage, QImage> shownAndRepaintedWhole(Editor &editor)
+{
+    QScreen *screen = editor.screen();
+    const QImage shown = screen->grabWindow(editor.winId()).toImage();
+    // A repaint of the editor leaves its children as they were drawn.
+    editor.repaint();
+    editor.viewport()->repaint();
+    editor.gutter->repaint();
+    return {shown, screen->grabWindow(editor.winId()).toImage()};
+}
+
 enum class Repainted { TheLine, TheLineAndTheOneAbove, TheLineAndTheOneBelow, DownToTheBottom };
 Q_DECLARE_METATYPE(Repainted)
 
@@ -391,13 +406,7 @@ void EditorTest::repaintCoversWhatChanged()
                                 .arg(paintedBox.top()).arg(paintedBox.bottom()).arg(lineBox.top()).arg(lineBox.bottom())));
     }
 
-    QScreen *screen = editor.screen();
-    const QImage shown = screen->grabWindow(editor.winId()).toImage();
-    // A repaint of the editor leaves its children as they were drawn.
-    editor.repaint();
-    editor.viewport()->repaint();
-    editor.gutter->repaint();
-    const QImage repaintedWhole = screen->grabWindow(editor.winId()).toImage();
+    const auto [shown, repaintedWhole] = shownAndRepaintedWhole(editor);
     QVERIFY(!shown.isNull());
     QVERIFY(shown == repaintedWhole);
 }
@@ -506,12 +515,7 @@ void EditorTest::viewLooksRightAfterItsSizeChanges()
             QVERIFY(painted.region.contains(QPoint(view.center().x(), view.bottom())));
     }
 
-    QScreen *screen = editor.screen();
-    const QImage shown = screen->grabWindow(editor.winId()).toImage();
-    editor.repaint();
-    editor.viewport()->repaint();
-    editor.gutter->repaint();
-    const QImage repaintedWhole = screen->grabWindow(editor.winId()).toImage();
+    const auto [shown, repaintedWhole] = shownAndRepaintedWhole(editor);
     QVERIFY(!shown.isNull());
     QVERIFY(shown == repaintedWhole);
 }
