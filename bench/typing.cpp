@@ -27,12 +27,13 @@
 // Then the GUI thread's time to ask for spans after one keystroke in the
 // 350 KB C++ document, against the copy of the text that every request once
 // made, and its time to apply the answer, against re-colouring the whole
-// document as every answer once did. Last, the longest stall with recovery snapshots kept as
-// shipped, without them, and with one taken in every pause between bursts:
-// each way typed three times, the ways in turn, so that other load on the
-// machine falls on all of them alike, and the medians compared; and the
-// median time the GUI thread takes for a keystroke as shipped and without,
-// which other load on the machine moves far less than the longest stall.
+// document as every answer once did. Last, the longest stall with recovery
+// snapshots kept as shipped, without them, and with one taken in every pause
+// between bursts: each way typed three times, the ways in turn, so that
+// other load on the machine falls on all of them alike, and the medians
+// compared; and the median time the GUI thread takes for a keystroke as
+// shipped and without, which other load on the machine moves far less than
+// the longest stall.
 
 #include "BenchSupport.h"
 
